@@ -1,0 +1,3 @@
+#include "engine/random.h"
+#include <gtest/gtest.h>
+TEST(RandomStream, Placeholder) {}

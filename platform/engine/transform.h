@@ -1,0 +1,84 @@
+#pragma once
+// Position, rotation and scale of a game object, and its place in the hierarchy.
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/math.h"
+
+namespace engine {
+
+enum class Space { World, Self };
+
+class Transform final : public Component {
+ public:
+  Transform() = default;
+  // Copies keep the local pose; the hierarchy is rebuilt by the cloner.
+  Transform(const Transform& o) : Component(o), local_position_(o.local_position_), local_rotation_(o.local_rotation_), local_scale_(o.local_scale_) {}
+
+  Vector3 position() const;
+  void position(const Vector3& p);
+  Vector3 localPosition() const { return local_position_; }
+  void localPosition(const Vector3& p) { local_position_ = p; }
+  Quaternion rotation() const;
+  void rotation(const Quaternion& q);
+  Quaternion localRotation() const { return local_rotation_; }
+  void localRotation(const Quaternion& q) { local_rotation_ = glm::normalize(q); }
+  Vector3 eulerAngles() const;
+  void eulerAngles(const Vector3& e);
+  Vector3 localEulerAngles() const;
+  void localEulerAngles(const Vector3& e);
+  Vector3 localScale() const { return local_scale_; }
+  void localScale(const Vector3& s) { local_scale_ = s; }
+  Vector3 lossyScale() const;
+
+  Vector3 forward() const;
+  void forward(const Vector3& f);
+  Vector3 right() const;
+  Vector3 up() const;
+
+  Matrix4x4 localToWorldMatrix() const;
+  Matrix4x4 worldToLocalMatrix() const;
+  Vector3 TransformPoint(const Vector3& p) const;
+  Vector3 InverseTransformPoint(const Vector3& p) const;
+  Vector3 TransformDirection(const Vector3& d) const;
+  Vector3 InverseTransformDirection(const Vector3& d) const;
+  Vector3 TransformVector(const Vector3& v) const;
+
+  void Translate(const Vector3& d, Space space = Space::Self);
+  void Rotate(const Vector3& euler, Space space = Space::Self);
+  void Rotate(const Vector3& axis, float angle, Space space = Space::Self);
+  void RotateAround(const Vector3& point, const Vector3& axis, float angle);
+  void LookAt(const Vector3& target, const Vector3& world_up = vec3::up);
+  void LookAt(const Transform& target, const Vector3& world_up = vec3::up) { LookAt(target.position(), world_up); }
+  void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
+
+  // Hierarchy. SetParent keeps the world pose unless world_position_stays is false.
+  Transform* parent() const { return parent_; }
+  void parent(Transform* p) { SetParent(p, true); }
+  void SetParent(Transform* p, bool world_position_stays = true);
+  Transform& root();
+  std::size_t childCount() const { return children_.size(); }
+  Transform& GetChild(std::size_t index) const;
+  // Relative path "a/b/c" through children, inactive ones included; nullptr when absent.
+  Transform* Find(std::string_view path) const;
+  std::size_t GetSiblingIndex() const;
+  void SetSiblingIndex(std::size_t index);
+  void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling();
+  bool IsChildOf(const Transform& other) const;
+  void DetachChildren();
+  const std::vector<Transform*>& children() const { return children_; }
+
+ private:
+  friend class Engine;
+  friend class GameObject;
+  Vector3 local_position_{0.f};
+  Quaternion local_rotation_{1.f, 0.f, 0.f, 0.f};
+  Vector3 local_scale_{1.f};
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+};
+
+}  // namespace engine
