@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "content/content_test_fixture.h"
+#include "engine/reset.h"
 
 namespace Korvel::Info {
 namespace {
@@ -148,6 +149,10 @@ TEST_F(ContentTest, BuiltOncePerProcessAndSharedByReference) {
   EXPECT_EQ(Init::GetInstance().getShip("ship_dd_03")->ship_level[2], 3);
   // After a reset the table is built anew from the store: the unsaved change is gone.
   EXPECT_EQ(Rebuild().getShip("ship_dd_03")->ship_level[2], 0);
+  // The engine's one reset point drops it too.
+  Init::GetInstance().getShip("ship_dd_03")->have = 1;
+  engine::StaticReset::ResetAll();
+  EXPECT_EQ(Init::GetInstance().getShip("ship_dd_03")->have, 0);
 }
 
 TEST_F(ContentTest, BuildingWritesAndLogsNothing) {
@@ -319,8 +324,12 @@ TEST_F(ContentTest, MissionsFollowTheirNumbering) {
     EXPECT_EQ(OpenColours(m->info), 0) << m->info;
     EXPECT_EQ(m->teammate.empty(), !escorted.contains(n));
     EXPECT_EQ(m->ship.empty(), !fixed_ship.contains(n));
-    if (!m->teammate.empty()) EXPECT_EQ(m->teammate.rfind("protect_ship_", 0), 0u) << m->teammate;
-    if (!m->ship.empty()) EXPECT_EQ(m->ship.rfind("mine_ship_", 0), 0u) << m->ship;
+    if (!m->teammate.empty()) {
+      EXPECT_EQ(m->teammate.rfind("protect_ship_", 0), 0u) << m->teammate;
+    }
+    if (!m->ship.empty()) {
+      EXPECT_EQ(m->ship.rfind("mine_ship_", 0), 0u) << m->ship;
+    }
     if (!m->ship.empty() && m->teammate.empty()) {
       // The briefing of a ship test names the ship the player is given.
       EXPECT_NE(m->info.find("[ " + init.getAloneShip(m->ship)->name + " ]"), std::string::npos) << m->info;
@@ -374,7 +383,9 @@ TEST_F(ContentTest, CrateGroupsHoldCrateTypesOrOneEmptyText) {
     SCOPED_TRACE(m->key);
     std::size_t waves = m->enemy_info.size();
     EXPECT_EQ(m->daoju.size(), fewer_groups.contains(n) ? waves - 1 : waves);
-    if (fewer_groups.contains(n)) EXPECT_EQ(waves, 4u);
+    if (fewer_groups.contains(n)) {
+      EXPECT_EQ(waves, 4u);
+    }
     for (const auto& group : m->daoju) {
       ASSERT_FALSE(group.empty());
       if (group.size() == 1 && group[0].empty()) continue;

@@ -104,7 +104,7 @@ std::string FormatGeneral(T value, int digits_short, int digits_long) {
   }
   int precision = static_cast<int>(digits.size()) <= digits_short ? digits_short : digits_long;
   std::string out = negative ? "-" : "";
-  if (exponent >= -5 && exponent < precision) {
+  if (exponent > -5 && exponent < precision) {
     if (exponent < 0) {
       out += "0.";
       out.append(static_cast<std::size_t>(-exponent - 1), '0');

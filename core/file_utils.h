@@ -58,7 +58,7 @@ class FileUtils {
   static std::string FormatUnsigned(std::uint64_t value);
   static std::string FormatBool(bool value) { return value ? "True" : "False"; }
   // General format: the shortest digits that read back to the same float, fixed notation for
-  // decimal exponents -5 to 6 (to 8 when more than 7 digits are needed), else "1E+07" style.
+  // decimal exponents -4 to 6 (to 8 when more than 7 digits are needed), else "1E+07" style.
   static std::string FormatFloat(float value);
   static std::string FormatDouble(double value);
   // Surrounding blanks and a leading sign allowed, decimal digits only.

@@ -108,6 +108,17 @@ TEST_F(FileUtilsTest, DeleteRemovesOnlyThatKey) {
   EXPECT_EQ(file.ReadInt("b"), 2);
 }
 
+// Everything the game writes is text, but a number row written straight to the store still reads.
+TEST_F(FileUtilsTest, NumberRowsReadAsTheirText) {
+  engine::PlayerPrefs::SetInt("int", -12);
+  engine::PlayerPrefs::SetFloat("float", 0.75f);
+  EXPECT_EQ(file.ReadFile("int"), std::optional<std::string>("-12"));
+  EXPECT_EQ(file.ReadInt("int"), -12);
+  EXPECT_EQ(file.ReadFile("float"), std::optional<std::string>("0.75"));
+  EXPECT_EQ(file.ReadFloat("float"), 0.75f);
+  EXPECT_THROW(file.ReadInt("float"), FileUtils::FormatError);
+}
+
 struct IntCase {
   const char* text;
   std::optional<std::int64_t> value;  // nullopt: the read fails

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <type_traits>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -61,17 +62,39 @@ inline constexpr float Epsilon = std::numeric_limits<float>::denorm_min();
 inline constexpr float Infinity = std::numeric_limits<float>::infinity();
 inline constexpr float NegativeInfinity = -std::numeric_limits<float>::infinity();
 
-inline float Abs(float f) { return std::fabs(f); }
-inline int Abs(int v) { return v < 0 ? -v : v; }
-inline float Min(float a, float b) { return a < b ? a : b; }
-inline int Min(int a, int b) { return a < b ? a : b; }
-inline float Max(float a, float b) { return a > b ? a : b; }
-inline int Max(int a, int b) { return a > b ? a : b; }
+// Abs, Min, Max and Clamp work in int when every argument is an integer and in float
+// otherwise, so Clamp(x, 0, 1) with a float x is the float clamp.
+template <class... T>
+concept Arithmetic = (std::is_arithmetic_v<T> && ...);
+template <class... T>
+using IntOrFloat = std::conditional_t<(std::is_integral_v<T> && ...), int, float>;
+
+template <Arithmetic T>
+constexpr IntOrFloat<T> Abs(T value) {
+  const auto v = static_cast<IntOrFloat<T>>(value);
+  return v < 0 ? -v : v;
+}
+template <Arithmetic A, Arithmetic B>
+constexpr IntOrFloat<A, B> Min(A a, B b) {
+  using R = IntOrFloat<A, B>;
+  return static_cast<R>(a) < static_cast<R>(b) ? static_cast<R>(a) : static_cast<R>(b);
+}
+template <Arithmetic A, Arithmetic B>
+constexpr IntOrFloat<A, B> Max(A a, B b) {
+  using R = IntOrFloat<A, B>;
+  return static_cast<R>(a) > static_cast<R>(b) ? static_cast<R>(a) : static_cast<R>(b);
+}
 float Min(std::initializer_list<float> values);  // 0 for an empty list
 float Max(std::initializer_list<float> values);  // 0 for an empty list
 
-inline float Clamp(float value, float min, float max) { return value < min ? min : (value > max ? max : value); }
-inline int Clamp(int value, int min, int max) { return value < min ? min : (value > max ? max : value); }
+template <Arithmetic V, Arithmetic L, Arithmetic H>
+constexpr IntOrFloat<V, L, H> Clamp(V value, L min, H max) {
+  using R = IntOrFloat<V, L, H>;
+  const R v = static_cast<R>(value);
+  const R lo = static_cast<R>(min);
+  const R hi = static_cast<R>(max);
+  return v < lo ? lo : (v > hi ? hi : v);
+}
 inline float Clamp01(float value) { return Clamp(value, 0.f, 1.f); }
 
 // 1 for zero and positive values, -1 for negative ones.

@@ -5,6 +5,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -382,6 +383,15 @@ TEST(Mathf, ScalarHelpers) {
   EXPECT_EQ(Mathf::Clamp(5.f, 0.f, 2.f), 2.f);
   EXPECT_EQ(Mathf::Clamp(-5, 0, 2), 0);
   EXPECT_EQ(Mathf::Clamp01(1.5f), 1.f);
+  // Mixed arguments work in float; integers alone stay integers.
+  EXPECT_EQ(Mathf::Clamp(0.5f, 0, 1), 0.5f);
+  EXPECT_EQ(Mathf::Clamp(7, 0, 5), 5);
+  static_assert(std::is_same_v<decltype(Mathf::Clamp(7, 0, 5)), int>);
+  EXPECT_EQ(Mathf::Min(2, 1.5f), 1.5f);
+  EXPECT_EQ(Mathf::Max(3, 4), 4);
+  static_assert(std::is_same_v<decltype(Mathf::Max(3, 4)), int>);
+  EXPECT_EQ(Mathf::Abs(-2.5), 2.5f);
+  EXPECT_EQ(Mathf::Abs(-3), 3);
   EXPECT_EQ(Mathf::Lerp(0.05f, 1.f, 2.f), 1.f);
   EXPECT_EQ(Mathf::Lerp(0.05f, 1.f, -1.f), 0.05f);
   EXPECT_FLOAT_EQ(Mathf::LerpUnclamped(0, 10, 1.5f), 15.f);
