@@ -28,12 +28,14 @@ constexpr std::string_view kChannel = "prefs";
 // NORMAL in WAL mode: a commit never corrupts the database, and a crash of the process loses
 // nothing (the WAL is already in the OS). Only a power cut can drop the last few commits, which is
 // the price of not syncing the disk on every single preference write.
+// No CHECK on kind: it makes every upsert open a statement journal, which costs more than the write
+// itself; reads check the kind instead.
 constexpr const char* kSetup =
     "PRAGMA synchronous = NORMAL;"
     "PRAGMA trusted_schema = OFF;"
     "CREATE TABLE IF NOT EXISTS prefs ("
     "  key TEXT PRIMARY KEY NOT NULL,"
-    "  kind INTEGER NOT NULL CHECK (kind IN (1, 2, 3)),"
+    "  kind INTEGER NOT NULL,"
     "  value ANY NOT NULL"
     ") STRICT, WITHOUT ROWID;";
 
@@ -108,7 +110,8 @@ std::optional<std::string> PrepareFile(const fs::path& path) {
   return std::nullopt;
 }
 
-std::string Number(std::uint64_t n) {
+template <class Int>
+std::string Number(Int n) {
   char buf[24];
   auto res = std::to_chars(buf, buf + sizeof buf, n);
   return std::string(buf, res.ptr);
@@ -132,7 +135,8 @@ class StmtUse {
 int BindText(sqlite3_stmt* stmt, int index, std::string_view text) {
   // A null pointer would bind SQL NULL; an empty text must stay an empty text.
   static const char kEmpty = '\0';
-  return sqlite3_bind_text64(stmt, index, text.empty() ? &kEmpty : text.data(), text.size(), SQLITE_TRANSIENT,
+  // Static: the text outlives the statement's use, which ends (and unbinds) before the call returns.
+  return sqlite3_bind_text64(stmt, index, text.empty() ? &kEmpty : text.data(), text.size(), SQLITE_STATIC,
                              SQLITE_UTF8);
 }
 
@@ -375,8 +379,8 @@ std::unique_ptr<PrefStore> PrefStore::OpenFile(const fs::path& path) {
       store->damaged_copy_ = kept;
       Log::Error(kChannel, "Preference store " + QuotedPath(path) + " could not be used (" + reason +
                                "). It was moved to " + QuotedPath(kept) + " and a fresh, empty store was started at " +
-                               QuotedPath(path) + ". The old preferences are only in the moved copy: restore it " +
-                               "from a backup or delete it once it is no longer needed.");
+                               QuotedPath(path) + ". Nothing was deleted: the old preferences are in the moved copy, " +
+                               "which can be inspected, or removed once it is no longer needed.");
       failure = attempt();
     }
   }
@@ -401,7 +405,13 @@ std::optional<PrefStore::Row> PrefStore::Find(std::string_view key) const {
     Log::Error(kChannel, "Could not read preference " + Quoted(key) + ": " + sqlite3_errmsg(db_));
     return std::nullopt;
   }
-  Row row{static_cast<PrefKind>(sqlite3_column_int(stmt, 0)), sqlite3_column_type(stmt, 1), {}};
+  const int kind = sqlite3_column_int(stmt, 0);
+  if (kind < static_cast<int>(PrefKind::Text) || kind > static_cast<int>(PrefKind::Float)) {
+    Log::Warning(kChannel, "Preference " + Quoted(key) + " has unknown kind " + Number(kind) +
+                               " (edited from outside?); it reads as absent until it is written again.");
+    return std::nullopt;
+  }
+  Row row{static_cast<PrefKind>(kind), sqlite3_column_type(stmt, 1), {}};
   switch (row.type) {
     case SQLITE_TEXT: row.text = ColumnText(stmt, 1); break;
     case SQLITE_INTEGER: row.integer = sqlite3_column_int64(stmt, 1); break;
@@ -451,9 +461,9 @@ std::optional<float> PrefStore::GetFloat(std::string_view key) const {
   return std::nullopt;
 }
 
-bool PrefStore::Run(sqlite3_stmt* stmt, std::string_view what, std::optional<std::string_view> key) {
-  int rc = sqlite3_step(stmt);
-  if (rc == SQLITE_DONE) return true;
+bool PrefStore::Run(sqlite3_stmt* stmt, bool bound, std::string_view what, std::optional<std::string_view> key) {
+  // A failed bind (a text over SQLite's size limit) has already set the error message.
+  if (bound && sqlite3_step(stmt) == SQLITE_DONE) return true;
   std::string message = "Could not ";
   message += what;
   if (key) message.append(" ").append(Quoted(*key));
@@ -469,19 +479,18 @@ bool PrefStore::Write(std::string_view key, PrefKind kind, std::string_view text
   if (!stmts_) return false;
   sqlite3_stmt* stmt = stmts_->upsert;
   StmtUse use(stmt);
-  BindText(stmt, 1, key);
-  sqlite3_bind_int(stmt, 2, static_cast<int>(kind));
-  switch (kind) {
-    case PrefKind::Text: BindText(stmt, 3, text); break;
-    case PrefKind::Int: sqlite3_bind_int64(stmt, 3, integer); break;
-    case PrefKind::Float:
-      if (std::isnan(real))
-        sqlite3_bind_int64(stmt, 3, integer);
-      else
-        sqlite3_bind_double(stmt, 3, real);
-      break;
+  int rc = BindText(stmt, 1, key);
+  if (rc == SQLITE_OK) rc = sqlite3_bind_int(stmt, 2, static_cast<int>(kind));
+  if (rc == SQLITE_OK) {
+    switch (kind) {
+      case PrefKind::Text: rc = BindText(stmt, 3, text); break;
+      case PrefKind::Int: rc = sqlite3_bind_int64(stmt, 3, integer); break;
+      case PrefKind::Float:
+        rc = std::isnan(real) ? sqlite3_bind_int64(stmt, 3, integer) : sqlite3_bind_double(stmt, 3, real);
+        break;
+    }
   }
-  return Run(stmt, "store preference", key);
+  return Run(stmt, rc == SQLITE_OK, "store preference", key);
 }
 
 bool PrefStore::SetString(std::string_view key, std::string_view value) {
@@ -498,15 +507,15 @@ bool PrefStore::DeleteKey(std::string_view key) {
   std::lock_guard lock(mutex_);
   if (!stmts_) return false;
   StmtUse use(stmts_->remove);
-  BindText(stmts_->remove, 1, key);
-  return Run(stmts_->remove, "delete preference", key);
+  bool bound = BindText(stmts_->remove, 1, key) == SQLITE_OK;
+  return Run(stmts_->remove, bound, "delete preference", key);
 }
 
 bool PrefStore::DeleteAll() {
   std::lock_guard lock(mutex_);
   if (!stmts_) return false;
   StmtUse use(stmts_->remove_all);
-  return Run(stmts_->remove_all, "delete all preferences", std::nullopt);
+  return Run(stmts_->remove_all, true, "delete all preferences", std::nullopt);
 }
 
 std::vector<std::string> PrefStore::Keys() const {

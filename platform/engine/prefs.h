@@ -73,7 +73,7 @@ class PrefStore {
   void Close();
   std::optional<Row> Find(std::string_view key) const;
   bool Write(std::string_view key, PrefKind kind, std::string_view text, std::int64_t integer, double real);
-  bool Run(sqlite3_stmt* stmt, std::string_view what, std::optional<std::string_view> key);
+  bool Run(sqlite3_stmt* stmt, bool bound, std::string_view what, std::optional<std::string_view> key);
 
   mutable std::mutex mutex_;
   sqlite3* db_ = nullptr;

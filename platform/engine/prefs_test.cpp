@@ -347,6 +347,18 @@ TEST_F(PrefStoreFile, AFailedWriteIsLoggedAndKeepsTheOldValue) {
   EXPECT_EQ(store->GetInt("other"), 2);
 }
 
+TEST_F(PrefStoreFile, ARowOfUnknownKindReadsAsAbsentUntilRewritten) {
+  auto store = PrefStore::OpenFile(path_);
+  store->SetInt("odd", 5);
+  RawDb(path_).Exec("UPDATE prefs SET kind = 9 WHERE key = 'odd'");
+  LogCapture log;
+  EXPECT_FALSE(store->HasKey("odd"));
+  EXPECT_EQ(store->GetInt("odd"), std::nullopt);
+  EXPECT_TRUE(log.Contains("unknown kind 9"));
+  EXPECT_TRUE(store->SetInt("odd", 6));
+  EXPECT_EQ(store->GetInt("odd"), 6);
+}
+
 TEST_F(PrefStoreFile, NoUsableFolderFallsBackToMemory) {
   WriteBytes(dir_ / "file", "not a folder");
   const fs::path path = dir_ / "file" / "prefs.db";
