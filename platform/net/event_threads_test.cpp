@@ -1,0 +1,100 @@
+// Concurrency of the bus; also registered as its own CTest entry for the ThreadSanitizer build.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+#include "engine/reset.h"
+#include "net/event.h"
+
+namespace {
+
+using net::Event;
+
+constexpr int kThreads = 8;
+constexpr int kPerThread = 2000;
+
+class EventThreads : public ::testing::Test {
+ protected:
+  void SetUp() override { engine::StaticReset::ResetAll(); }
+  void TearDown() override { engine::StaticReset::ResetAll(); }
+  int owner_ = 0;
+};
+
+// Each thread fires (thread, sequence) pairs; every pair must arrive once, each thread's in order.
+TEST_F(EventThreads, EightFiringThreadsWhileTheMainThreadDeliversLoseAndDuplicateNothing) {
+  std::vector<std::vector<int>> seen(kThreads);
+  int delivered = 0;
+  Event::registerOut("shot", {&owner_, "Counter"}, "shot", [&](int thread, int seq) {
+    seen.at(static_cast<std::size_t>(thread)).push_back(seq);
+    ++delivered;
+  });
+
+  std::atomic<bool> go{false};
+  std::vector<std::thread> firers;
+  for (int t = 0; t < kThreads; ++t) {
+    firers.emplace_back([t, &go] {
+      while (!go.load()) std::this_thread::yield();
+      for (int i = 0; i < kPerThread; ++i) Event::fireOut("shot", {t, i});
+    });
+  }
+  go = true;
+  // Deliver while the firing goes on; the last rounds pick up whatever came after the join.
+  constexpr int kTotal = kThreads * kPerThread;
+  while (delivered < kTotal) {
+    Event::ProcessOutEvents();
+    if (delivered < kTotal) std::this_thread::yield();
+  }
+  for (auto& f : firers) f.join();
+  Event::ProcessOutEvents();
+
+  EXPECT_EQ(delivered, kTotal);
+  for (int t = 0; t < kThreads; ++t) {
+    const std::vector<int>& got = seen[static_cast<std::size_t>(t)];
+    ASSERT_EQ(got.size(), static_cast<std::size_t>(kPerThread)) << "thread " << t;
+    for (int i = 0; i < kPerThread; ++i) ASSERT_EQ(got[static_cast<std::size_t>(i)], i) << "thread " << t;
+  }
+  EXPECT_EQ(Event::pendingOut(), 0u);
+}
+
+// The threaded client: its logic thread delivers the in lane and answers on the out lane while
+// the main thread fires requests, delivers answers and registers and removes handlers.
+TEST_F(EventThreads, InLaneOnALogicThreadAnswersThroughTheOutLane) {
+  constexpr int kRequests = 3000;
+  int logic_owner = 0;
+  std::atomic<int> handled{0};
+  Event::registerIn("login", {&logic_owner, "Client"}, "login", [&handled](int n) {
+    handled.fetch_add(1);
+    Event::fireOut("onLogin", {n});
+  });
+  std::vector<int> answers;
+  Event::registerOut("onLogin", {&owner_, "World"}, "onLogin", [&answers](int n) { answers.push_back(n); });
+
+  std::atomic<bool> stop{false};
+  std::thread logic([&] {
+    while (!stop.load()) {
+      Event::ProcessInEvents();
+      std::this_thread::yield();
+    }
+    Event::ProcessInEvents();
+  });
+  int churn = 0;
+  for (int i = 0; i < kRequests; ++i) {
+    Event::fireIn("login", {i});
+    // Handlers of other owners come and go meanwhile.
+    Event::registerOut("onLogin", {&churn, "Churn"}, "onLogin", [](int) {});
+    Event::ProcessOutEvents();
+    Event::deregisterOut(&churn);
+  }
+  while (handled.load() < kRequests) std::this_thread::yield();
+  stop = true;
+  logic.join();
+  Event::ProcessOutEvents();
+
+  ASSERT_EQ(answers.size(), static_cast<std::size_t>(kRequests));
+  for (int i = 0; i < kRequests; ++i) ASSERT_EQ(answers[static_cast<std::size_t>(i)], i);
+}
+
+}  // namespace
