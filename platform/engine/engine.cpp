@@ -477,6 +477,7 @@ GameObject* Engine::Clone(const GameObject& original, Transform* parent) {
       g->active_self_ = s->active_self_;
       g->layer_ = s->layer_;
       g->tag_ = s->tag_;
+      g->static_ = s->static_;
       g->scene_id_ = scene_id_;
       BindSlot(map[s->handle()], *g);
       objects_.push_back(std::move(go));
@@ -604,6 +605,7 @@ void Engine::PerformLoad(const std::string& name) {
   ++scene_loads_;
   scene_name_ = name;
   Log::Debug("engine", "scene loaded: " + name);
+  RunHooks(FramePhase::BeforeSceneBuild);
   BeginDeferred();
   try {
     it->second();

@@ -23,6 +23,7 @@
 
 #include "engine/game_object.h"
 #include "engine/input.h"
+#include "engine/render_assets.h"
 
 namespace engine {
 
@@ -69,7 +70,8 @@ class AsyncOperation {
   int frames_left_ = 0;
 };
 
-enum class FramePhase { BeginFrame, FixedStep, LateUpdate, EndFrame };
+// BeforeSceneBuild runs in a scene load after the old scene is gone and before the new one is built.
+enum class FramePhase { BeginFrame, FixedStep, LateUpdate, EndFrame, BeforeSceneBuild };
 
 using SceneBuilder = std::function<void()>;
 // Builds a template's root object (and its children) and returns it.
@@ -307,10 +309,16 @@ class Resources {
  public:
   // The template registered under `path`, or none.
   static Ref<GameObject> Load(std::string_view path) { return Engine::Current().LoadTemplate(path); }
+  // A component type gives that component of the template; any other type is an asset
+  // (texture, clip, material...) registered with Assets.
   template <class T>
-  static Ref<T> Load(std::string_view path) {
-    auto go = Load(path);
-    return go ? go->GetComponent<T>() : Ref<T>{};
+  static auto Load(std::string_view path) {
+    if constexpr (std::is_base_of_v<Component, T>) {
+      auto go = Load(path);
+      return go ? go->GetComponent<T>() : Ref<T>{};
+    } else {
+      return Assets::Load<T>(path);
+    }
   }
   static void UnloadUnusedAssets() { Engine::Current().UnloadUnusedAssets(); }
 };

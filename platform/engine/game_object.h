@@ -32,6 +32,9 @@ class GameObject final : public Object {
   const std::string& tag() const { return tag_; }
   void tag(std::string value) { tag_ = std::move(value); }
   bool CompareTag(std::string_view t) const { return tag_ == t; }
+  // Marked static (batching tools read it).
+  bool isStatic() const { return static_; }
+  void isStatic(bool value) { static_ = value; }
   // Scene this object belongs to; "DontDestroyOnLoad" for surviving roots, "" for templates.
   const std::string& scene() const;
   bool isTemplate() const { return template_; }
@@ -111,6 +114,7 @@ class GameObject final : public Object {
   bool active_self_ = true;
   bool active_in_hierarchy_ = false;
   bool template_ = false;
+  bool static_ = false;
   int layer_ = 0;
   int scene_id_ = 0;
   std::string tag_ = "Untagged";

@@ -13,8 +13,8 @@ namespace engine {
 
 template <class T>
 class Ref {
-  static_assert(std::is_base_of_v<Object, T>, "Ref holds engine objects only");
-
+  // T may be incomplete where a Ref is declared (objects that point at each other); it must be
+  // complete where the Ref is dereferenced.
  public:
   Ref() = default;
   Ref(std::nullptr_t) {}
@@ -42,6 +42,7 @@ class Ref {
   }
 
   T* get() const {
+    static_assert(std::is_base_of_v<Object, T>, "Ref holds engine objects only");
     Object* o = detail::Resolve(h_);
     return o ? static_cast<T*>(o) : nullptr;
   }

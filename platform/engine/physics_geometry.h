@@ -1,0 +1,102 @@
+#pragma once
+// Exact shape tests of the collision layer. Shapes are built in world space from a collider's
+// parameters and its object's matrix; the tests run in double precision.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/physics_types.h"
+
+namespace engine::geom {
+
+using D3 = glm::dvec3;
+using D2 = glm::dvec2;
+
+enum class ShapeKind { Sphere, Capsule, Box, Prism };
+
+// Outline of a vertical prism: a simple polygon in local (x, z), counter-clockwise (positive area
+// with x as first and z as second axis), split into convex pieces (index lists) for overlap tests.
+struct Outline {
+  std::vector<Vector2> points;
+  std::vector<std::vector<int>> pieces;
+};
+// Checks and normalises a polygon; false with a reason when it is not simple or has no area.
+bool MakeOutline(std::vector<Vector2> points, Outline& out, std::string& error);
+// A regular polygon with its corners on the circle of that radius, the first on +x.
+std::vector<Vector2> CirclePoints(float radius, int segments);
+
+// A face of a box or prism: its world plane and which local face it is.
+struct Face {
+  D3 normal{0};  // world, unit, outward
+  D3 point{0};   // a world point of the plane
+  int axis = 0;  // box: 0..2; prism: -1 bottom, -2 top, i >= 0 the side from corner i
+};
+
+struct Shape {
+  ShapeKind kind = ShapeKind::Sphere;
+  bool valid = false;  // false for a degenerate matrix (zero scale) or non-finite input
+  D3 seg[2]{};         // sphere: centre in seg[0]; capsule: the core segment
+  double radius = 0;   // sphere, capsule
+  // Box: the unit cube [-1, 1]^3 mapped to world; prism: the object's local space.
+  glm::dmat4 to_world{1.0}, to_local{1.0};
+  const Outline* outline = nullptr;  // prism
+  double y0 = 0, y1 = 0;             // prism: local bottom and top
+  std::vector<D3> verts;             // box: 8 corners; prism: bottom ring, then top ring
+  std::vector<Face> faces;           // box, prism
+  Bounds bounds;
+};
+
+void MakeSphere(Shape& s, const Matrix4x4& m, const Vector3& center, float radius);
+void MakeCapsule(Shape& s, const Matrix4x4& m, const Vector3& center, float radius, float height, int direction);
+void MakeBox(Shape& s, const Matrix4x4& m, const Vector3& center, const Vector3& size);
+void MakePrism(Shape& s, const Matrix4x4& m, const Outline& outline, float bottom, float height);
+
+struct Hit {
+  double t = 0;
+  D3 point{0}, normal{0};
+};
+
+// Closed tests: the surface belongs to the shape.
+bool Contains(const Shape& s, const D3& p);
+// Nearest point of the shape (p itself when inside) and its distance (0 inside).
+D3 ClosestPoint(const Shape& s, const D3& p, double& distance);
+// First entry of the ray o + t d (d unit) with 0 <= t <= max_t, for an origin outside the shape.
+bool RayCast(const Shape& s, const D3& o, const D3& d, double max_t, Hit& hit);
+// First contact of a sphere of radius r swept along o + t d, for a start that does not touch the
+// shape; hit.point lies on the shape, hit.normal points from it to the sphere's centre.
+bool SphereCast(const Shape& s, const D3& o, double r, const D3& d, double max_t, Hit& hit);
+// Whether the ray o + t d meets the box b expanded by `grow` for some 0 <= t <= max_t.
+bool RayMeetsBounds(const Bounds& b, double grow, const D3& o, const D3& d, double max_t);
+
+// ---------------------------------------------------------------------------------------------
+// Convex pieces for overlap, contacts and push-out: a core (point, segment or point set) plus a
+// radius. A box is one piece, a prism one per convex part of its outline.
+
+struct Convex {
+  const D3* pts = nullptr;
+  int count = 0;
+  double radius = 0;
+  D3 offset{0};
+  D3 Support(const D3& d) const;      // of the core
+  D3 SupportFull(const D3& d) const;  // with the radius
+};
+
+// Cores of a shape's pieces; `storage` keeps the points the pieces refer to.
+void Pieces(const Shape& s, std::vector<D3>& storage, std::vector<Convex>& out);
+
+struct Closest {
+  double distance = 0;  // between the cores; 0 when they overlap
+  D3 pa{0}, pb{0};      // nearest core points
+  bool overlap = false;
+};
+Closest Gjk(const Convex& a, const Convex& b);
+
+// Shortest horizontal (x/z) move of a that separates the footprints of a and b, each grown by
+// `inflate`. False when the footprints do not overlap.
+bool Penetration2D(const Convex& a, const Convex& b, double inflate, D2& move_dir, double& depth);
+
+inline D3 ToD(const Vector3& v) { return D3(v.x, v.y, v.z); }
+inline Vector3 ToF(const D3& v) { return Vector3(float(v.x), float(v.y), float(v.z)); }
+
+}  // namespace engine::geom

@@ -1,0 +1,416 @@
+// The physics world: registration, the layer matrix, the step (integration, push-out, contacts)
+// and the delivery of contact and trigger callbacks.
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/physics.h"
+
+namespace engine {
+
+namespace {
+
+constexpr double kPushSlop = 1e-5;        // overlaps below this are left alone
+constexpr double kContactInflate = 1e-3;  // footprint growth used to find a touching pair's normal
+
+bool ValidLayer(int layer) { return layer >= 0 && layer < Layers::Count; }
+
+}  // namespace
+
+struct PhysicsWorld::Entry {
+  Collider* collider = nullptr;
+  Rigidbody* body = nullptr;  // the attached body; none for a static collider
+  GameObject* object = nullptr;
+  int layer = 0;
+  bool trigger = false;
+  bool dynamic = false;  // a body that the step moves
+  const geom::Shape* shape_ptr = nullptr;  // the collider's cached shape
+  std::vector<geom::D3> storage;
+  std::vector<geom::Convex> pieces;
+  bool dirty = true;
+
+  const geom::Shape& shape() const { return *shape_ptr; }
+  // Pieces are built on first need and again after the body moved (they point into the shape).
+  void Refresh() {
+    if (!dirty) return;
+    shape_ptr = &collider->WorldShape();
+    geom::Pieces(*shape_ptr, storage, pieces);
+    dirty = false;
+  }
+};
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
+  hook_ = engine_.AddHook(FramePhase::FixedStep, [this] { Step(engine_.time().fixed_delta_time); });
+}
+
+PhysicsWorld::~PhysicsWorld() { engine_.RemoveHook(hook_); }
+
+// ---------------------------------------------------------------------------------------------
+// Settings and registration
+
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+  if (!ValidLayer(a) || !ValidLayer(b)) {
+    Log::Error("physics", "IgnoreLayerCollision needs layers 0 to 31; got " + std::to_string(a) + " and " +
+                              std::to_string(b) + ", nothing changed");
+    return;
+  }
+  if (ignore) {
+    ignore_[a] |= 1u << b;
+    ignore_[b] |= 1u << a;
+  } else {
+    ignore_[a] &= ~(1u << b);
+    ignore_[b] &= ~(1u << a);
+  }
+}
+
+bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
+  if (!ValidLayer(a) || !ValidLayer(b)) return false;
+  return (ignore_[a] >> b) & 1u;
+}
+
+bool PhysicsWorld::LayersCollide(int a, int b) const {
+  return ValidLayer(a) && ValidLayer(b) && !((ignore_[a] >> b) & 1u);
+}
+
+void PhysicsWorld::Register(Collider& c) {
+  if (c.id_ != 0) return;
+  c.id_ = next_id_++;
+  colliders_.push_back(&c);
+}
+
+void PhysicsWorld::Unregister(Collider& c) {
+  std::erase(colliders_, &c);
+  c.id_ = 0;
+}
+
+void PhysicsWorld::Register(Rigidbody& b) {
+  if (b.registered_) return;
+  b.registered_ = true;
+  bodies_.push_back(&b);
+}
+
+void PhysicsWorld::Unregister(Rigidbody& b) {
+  std::erase(bodies_, &b);
+  b.registered_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Step
+
+void PhysicsWorld::Step(float dt) {
+  if (stepping_) {
+    Log::Error("physics", "a physics step was asked for from inside a physics step; ignored");
+    return;
+  }
+  if (!(dt > 0.f) || !std::isfinite(dt)) return;
+  stepping_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{stepping_};
+
+  const std::vector<Rigidbody*> bodies = bodies_;
+  for (Rigidbody* b : bodies)
+    if (!b->destroying()) Integrate(*b, dt);
+
+  std::vector<Entry> entries;
+  entries.reserve(colliders_.size());
+  for (Collider* c : colliders_) {
+    if (c->destroying() || c->gameObject().destroying()) continue;
+    Entry e;
+    e.collider = c;
+    e.body = c->attachedRigidbody().get();
+    e.object = &c->gameObject();
+    e.layer = e.object->layer();
+    e.trigger = c->isTrigger();
+    e.dynamic = e.body && !e.body->isKinematic();
+    entries.push_back(std::move(e));
+  }
+  PushOut(entries);
+  Contacts(entries, dt);
+}
+
+void PhysicsWorld::Integrate(Rigidbody& b, float dt) {
+  Transform& t = b.transform();
+  if (b.has_turn_) {
+    t.rotation(b.turn_to_);
+    b.has_turn_ = false;
+  }
+  if (b.kinematic_) {
+    if (b.has_move_) t.position(b.move_to_);
+    b.has_move_ = false;
+    b.accel_ = vec3::zero;
+    return;
+  }
+  const int frozen = b.constraints_;
+  Vector3 v = b.velocity_;
+  if (b.gravity_) v += gravity * dt;
+  v += b.accel_ * dt;
+  b.accel_ = vec3::zero;
+  v *= 1.f / (1.f + b.drag_ * dt);
+  if (frozen & RigidbodyConstraints::FreezePositionX) v.x = 0.f;
+  if (frozen & RigidbodyConstraints::FreezePositionY) v.y = 0.f;
+  if (frozen & RigidbodyConstraints::FreezePositionZ) v.z = 0.f;
+  if (b.has_move_) {
+    t.position(b.move_to_);
+    b.has_move_ = false;
+  } else if (v != vec3::zero) {
+    t.position(t.position() + v * dt);
+  }
+  b.velocity_ = v;
+
+  Vector3 w = b.angular_velocity_ * (1.f / (1.f + b.angular_drag_ * dt));
+  if (frozen & RigidbodyConstraints::FreezeRotationX) w.x = 0.f;
+  if (frozen & RigidbodyConstraints::FreezeRotationY) w.y = 0.f;
+  if (frozen & RigidbodyConstraints::FreezeRotationZ) w.z = 0.f;
+  const float speed = Magnitude(w);
+  if (speed > 0.f) t.rotation(AngleAxis(speed * dt * Mathf::Rad2Deg, w / speed) * t.rotation());
+  b.angular_velocity_ = w;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Push-out along the sea plane
+
+void PhysicsWorld::PushOut(std::vector<Entry>& es) {
+  auto move = [&](Rigidbody& body, geom::D2 delta) {
+    const int frozen = body.constraints_;
+    if (frozen & RigidbodyConstraints::FreezePositionX) delta.x = 0;
+    if (frozen & RigidbodyConstraints::FreezePositionZ) delta.y = 0;
+    const double len = glm::length(delta);
+    if (!(len > 0)) return;
+    Transform& t = body.transform();
+    t.position(t.position() + Vector3(float(delta.x), 0.f, float(delta.y)));
+    // The body stops moving into what it was pushed out of.
+    const Vector3 n(float(delta.x / len), 0.f, float(delta.y / len));
+    const float into = Dot(body.velocity_, n);
+    if (into < 0.f) body.velocity_ -= n * into;
+    for (Entry& e : es)
+      if (e.body == &body) e.dirty = true;
+  };
+  for (int pass = 0; pass < 4; ++pass) {
+    bool moved = false;
+    for (std::size_t i = 0; i < es.size(); ++i) {
+      if (!es[i].dynamic || es[i].trigger) continue;
+      for (std::size_t j = 0; j < es.size(); ++j) {
+        Entry& a = es[i];
+        Entry& b = es[j];
+        if (j == i || b.trigger || b.body == a.body || (b.dynamic && j < i)) continue;
+        if (!LayersCollide(a.layer, b.layer)) continue;
+        a.Refresh();
+        b.Refresh();
+        if (!a.shape().valid || !b.shape().valid || !a.shape().bounds.Intersects(b.shape().bounds)) continue;
+        double depth = 0;
+        geom::D2 dir(0);
+        for (const geom::Convex& pa : a.pieces)
+          for (const geom::Convex& pb : b.pieces) {
+            const geom::Closest c = geom::Gjk(pa, pb);
+            if (!c.overlap && c.distance >= pa.radius + pb.radius - kPushSlop) continue;
+            geom::D2 d;
+            double dd;
+            if (geom::Penetration2D(pa, pb, 0, d, dd) && dd > depth) {
+              depth = dd;
+              dir = d;
+            }
+          }
+        if (depth <= kPushSlop) continue;
+        double share = 1;  // of the push taken by a
+        if (b.dynamic) share = double(b.body->mass_) / (double(a.body->mass_) + double(b.body->mass_));
+        Rigidbody* body_b = b.dynamic ? b.body : nullptr;
+        move(*a.body, dir * (depth * share));
+        if (body_b) move(*body_b, -dir * (depth * (1 - share)));
+        moved = true;
+      }
+    }
+    if (!moved) break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Contacts and callbacks
+
+namespace {
+
+struct ContactGeometry {
+  geom::D3 point{0}, normal{0, 1, 0};  // normal from b towards a
+  double separation = 0;
+};
+
+ContactGeometry MakeContact(const geom::Convex& pa, const geom::Convex& pb, const geom::Closest& c,
+                            const Bounds& ba, const Bounds& bb) {
+  ContactGeometry g;
+  const double ra = pa.radius, rb = pb.radius;
+  if (!c.overlap && c.distance > 1e-4) {
+    const geom::D3 n = (c.pa - c.pb) / c.distance;
+    g.normal = n;
+    g.point = ((c.pa - n * ra) + (c.pb + n * rb)) * 0.5;
+    g.separation = c.distance - ra - rb;
+    return g;
+  }
+  // Touching or overlapping cores: separate them along the sea plane and take the nearest points.
+  geom::D2 dir;
+  double depth;
+  if (geom::Penetration2D(pa, pb, kContactInflate, dir, depth)) {
+    depth = std::max(0.0, depth - 2 * kContactInflate);
+    const geom::D3 n(dir.x, 0, dir.y);
+    const geom::D3 shift = n * (depth + kContactInflate);
+    geom::Convex moved = pa;
+    moved.offset += shift;
+    const geom::Closest c2 = geom::Gjk(moved, pb);
+    const geom::D3 between = c2.pa - c2.pb;
+    const double len = glm::length(between);
+    const geom::D3 m = len > 0 ? between / len : n;
+    g.normal = n;
+    g.point = ((c2.pa - shift - m * ra) + (c2.pb + m * rb)) * 0.5;
+    g.separation = -depth;
+    return g;
+  }
+  // Stacked vertically: the middle of the overlap of the two boxes.
+  const Vector3 lo = glm::max(ba.min(), bb.min()), hi = glm::min(ba.max(), bb.max());
+  g.point = geom::ToD((lo + hi) * 0.5f);
+  const geom::D3 d = geom::ToD(ba.center - bb.center);
+  const double len = glm::length(d);
+  g.normal = len > 0 ? d / len : geom::D3(0, 1, 0);
+  g.separation = c.overlap ? 0 : c.distance - ra - rb;
+  return g;
+}
+
+Vector3 VelocityOf(const Ref<Rigidbody>& b) {
+  Rigidbody* r = b.get();
+  return r ? r->velocity() : vec3::zero;
+}
+
+bool Usable(GameObject* g) { return g && !g->destroying(); }
+
+}  // namespace
+
+void PhysicsWorld::Contacts(std::vector<Entry>& es, float dt) {
+  (void)dt;
+  enum class Kind { Enter, Stay, Exit, Trigger };
+  struct Event {
+    Kind kind;
+    Side self, other;
+    Collision collision;
+  };
+  auto side_of = [](const Entry& e) {
+    Side s;
+    s.collider = Ref<Collider>(e.collider);
+    s.object = Ref<GameObject>(e.object);
+    if (e.body) {
+      s.body = Ref<Rigidbody>(e.body);
+      s.body_object = Ref<GameObject>(&e.body->gameObject());
+    }
+    return s;
+  };
+  auto collision_for = [](const Side& self, const Side& other) {
+    Collision c;
+    c.collider = other.collider;
+    c.rigidbody = other.body;
+    c.gameObject = other.body ? other.body_object : other.object;
+    if (GameObject* g = c.gameObject.get()) c.transform = Ref<Transform>(&g->transform());
+    c.relativeVelocity = VelocityOf(other.body) - VelocityOf(self.body);
+    return c;
+  };
+
+  std::map<PairKey, Pair> now;
+  std::vector<Event> exits, events;
+  for (std::size_t i = 0; i < es.size(); ++i) {
+    for (std::size_t j = i + 1; j < es.size(); ++j) {
+      Entry& a = es[i];
+      Entry& b = es[j];
+      if ((!a.body && !b.body) || a.body == b.body) continue;
+      if (!LayersCollide(a.layer, b.layer)) continue;
+      const bool trigger = a.trigger || b.trigger;
+      const double margin = trigger ? 0.0 : double(contactOffset);
+      a.Refresh();
+      b.Refresh();
+      if (!a.shape().valid || !b.shape().valid) continue;
+      Bounds grown = a.shape().bounds;
+      grown.Expand(float(2 * margin));
+      if (!grown.Intersects(b.shape().bounds)) continue;
+      double best = std::numeric_limits<double>::infinity();
+      const geom::Convex* best_a = nullptr;
+      const geom::Convex* best_b = nullptr;
+      geom::Closest best_c;
+      for (const geom::Convex& pa : a.pieces) {
+        for (const geom::Convex& pb : b.pieces) {
+          const geom::Closest c = geom::Gjk(pa, pb);
+          const double dist = (c.overlap ? 0.0 : c.distance) - pa.radius - pb.radius;
+          if (dist < best) {
+            best = dist;
+            best_a = &pa;
+            best_b = &pb;
+            best_c = c;
+          }
+        }
+      }
+      if (!best_a || best > margin) continue;
+      PairKey key{a.collider->id_, b.collider->id_};
+      Side sa = side_of(a), sb = side_of(b);
+      const bool existed = pairs_.count(key) > 0;
+      if (trigger) {
+        if (!existed) {
+          events.push_back({Kind::Trigger, sa, sb, {}});
+          events.push_back({Kind::Trigger, sb, sa, {}});
+        }
+      } else {
+        const ContactGeometry g = MakeContact(*best_a, *best_b, best_c, a.shape().bounds, b.shape().bounds);
+        const Kind kind = existed ? Kind::Stay : Kind::Enter;
+        Collision ca = collision_for(sa, sb), cb = collision_for(sb, sa);
+        ca.contacts.push_back({geom::ToF(g.point), geom::ToF(g.normal), float(g.separation), sa.collider, sb.collider});
+        cb.contacts.push_back({geom::ToF(g.point), geom::ToF(-g.normal), float(g.separation), sb.collider, sa.collider});
+        events.push_back({kind, sa, sb, std::move(ca)});
+        events.push_back({kind, sb, sa, std::move(cb)});
+      }
+      now.emplace(key, Pair{std::move(sa), std::move(sb), trigger});
+    }
+  }
+  for (const auto& [key, pair] : pairs_) {
+    if (pair.trigger || now.count(key)) continue;
+    exits.push_back({Kind::Exit, pair.a, pair.b, collision_for(pair.a, pair.b)});
+    exits.push_back({Kind::Exit, pair.b, pair.a, collision_for(pair.b, pair.a)});
+  }
+  pairs_ = std::move(now);
+
+  auto deliver = [](const Event& e) {
+    GameObject* targets[2] = {e.self.object.get(), e.self.body_object.get()};
+    if (targets[1] == targets[0]) targets[1] = nullptr;
+    const char* step = e.kind == Kind::Enter   ? "OnCollisionEnter"
+                       : e.kind == Kind::Stay  ? "OnCollisionStay"
+                       : e.kind == Kind::Exit  ? "OnCollisionExit"
+                                               : "OnTriggerEnter";
+    for (GameObject* g : targets) {
+      if (!Usable(g)) continue;
+      std::vector<Ref<Component>> comps;
+      comps.reserve(g->components().size());
+      for (const auto& c : g->components()) comps.emplace_back(c.get());
+      for (const Ref<Component>& ref : comps) {
+        Component* c = ref.get();
+        if (!c || c->destroying()) continue;
+        try {
+          switch (e.kind) {
+            case Kind::Enter:
+              c->OnCollisionEnter(e.collision);
+              break;
+            case Kind::Stay:
+              c->OnCollisionStay(e.collision);
+              break;
+            case Kind::Exit:
+              c->OnCollisionExit(e.collision);
+              break;
+            case Kind::Trigger:
+              if (Collider* other = e.other.collider.get()) c->OnTriggerEnter(*other);
+              break;
+          }
+        } catch (const std::exception& ex) {
+          Engine::LogCallbackError(c, step, ex.what());
+        }
+      }
+    }
+  };
+  for (const Event& e : exits) deliver(e);
+  for (const Event& e : events) deliver(e);
+}
+
+}  // namespace engine

@@ -1,0 +1,418 @@
+#include "engine/texture.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <numeric>
+
+#include "engine/log.h"
+#include "engine/reset.h"
+
+namespace engine {
+namespace {
+
+std::string Size(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
+
+int Wrap(int v, int size, TextureWrapMode mode) {
+  if (mode == TextureWrapMode::Clamp) return std::clamp(v, 0, size - 1);
+  const int m = v % size;
+  return m < 0 ? m + size : m;
+}
+
+const std::array<std::uint32_t, 256>& CrcTable() {
+  static const std::array<std::uint32_t, 256> table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  return table;
+}
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  out.push_back(static_cast<std::uint8_t>(v >> 24));
+  out.push_back(static_cast<std::uint8_t>(v >> 16));
+  out.push_back(static_cast<std::uint8_t>(v >> 8));
+  out.push_back(static_cast<std::uint8_t>(v));
+}
+
+void PutChunk(std::vector<std::uint8_t>& out, const char type[4], std::span<const std::uint8_t> data) {
+  PutU32(out, static_cast<std::uint32_t>(data.size()));
+  const std::size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  PutU32(out, Crc32(std::span<const std::uint8_t>(out.data() + start, out.size() - start)));
+}
+
+// zlib stream of stored (uncompressed) deflate blocks: exact and small to write.
+std::vector<std::uint8_t> ZlibStored(std::span<const std::uint8_t> data) {
+  std::vector<std::uint8_t> out;
+  out.reserve(data.size() + data.size() / 65535 * 5 + 16);
+  out.push_back(0x78);  // deflate, 32 KiB window
+  out.push_back(0x01);  // no dictionary, fastest; (0x78 * 256 + 0x01) % 31 == 0
+  std::size_t pos = 0;
+  do {
+    const std::size_t n = std::min<std::size_t>(65535, data.size() - pos);
+    const bool last = pos + n == data.size();
+    out.push_back(last ? 0x01 : 0x00);
+    const auto len = static_cast<std::uint16_t>(n);
+    const auto nlen = static_cast<std::uint16_t>(~len);
+    out.push_back(static_cast<std::uint8_t>(len & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(len >> 8));
+    out.push_back(static_cast<std::uint8_t>(nlen & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(nlen >> 8));
+    out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(pos), data.begin() + static_cast<std::ptrdiff_t>(pos + n));
+    pos += n;
+  } while (pos < data.size());
+  PutU32(out, Adler32(data));
+  return out;
+}
+
+struct Placement {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+// Shelf packing in a size x size square; rows fill left to right from the bottom.
+bool Shelf(const std::vector<std::pair<int, int>>& sizes, const std::vector<std::size_t>& order, int size,
+           int padding, std::vector<Placement>& out) {
+  int x = 0, y = 0, row = 0;
+  for (std::size_t i : order) {
+    const auto [w, h] = sizes[i];
+    if (w > size || h > size) return false;
+    if (x > 0 && x + w > size) {
+      x = 0;
+      y += row + padding;
+      row = 0;
+    }
+    if (y + h > size) return false;
+    out[i] = {x, y, w, h};
+    x += w + padding;
+    row = std::max(row, h);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::uint32_t Crc32(std::span<const std::uint8_t> data, std::uint32_t crc) {
+  const auto& table = CrcTable();
+  crc = ~crc;
+  for (std::uint8_t b : data) crc = table[(crc ^ b) & 0xFFu] ^ (crc >> 8);
+  return ~crc;
+}
+
+std::uint32_t Adler32(std::span<const std::uint8_t> data, std::uint32_t adler) {
+  constexpr std::uint32_t kMod = 65521;
+  std::uint32_t a = adler & 0xFFFFu, b = adler >> 16;
+  for (std::uint8_t v : data) {
+    a = (a + v) % kMod;
+    b = (b + a) % kMod;
+  }
+  return (b << 16) | a;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texture2D
+
+Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipmap)
+    : Texture(width, height), format_(format), mipmap_(mipmap) {
+  if (width < 0 || height < 0) throw TextureError("Texture2D size must not be negative, got " + Size(width, height));
+  pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Store(Color32{}));
+}
+
+int Texture2D::mipmapCount() const {
+  if (!mipmap_) return 1;
+  int n = 1;
+  for (int s = std::max(width_, height_); s > 1; s /= 2) ++n;
+  return n;
+}
+
+std::size_t Texture2D::Index(int x, int y) const {
+  return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+}
+
+void Texture2D::CheckReadable() const {
+  if (!readable_) throw TextureError("Texture '" + name_ + "' is not readable (Apply made it no longer readable)");
+}
+
+void Texture2D::CheckBlock(int x, int y, int w, int h, std::size_t count, const char* what) const {
+  if (w < 0 || h < 0 || x < 0 || y < 0 || x + w > width_ || y + h > height_)
+    throw TextureError(std::string(what) + ": block at (" + std::to_string(x) + ", " + std::to_string(y) + ") of " +
+                       Size(w, h) + " lies outside texture '" + name_ + "' of " + Size(width_, height_));
+  if (count != static_cast<std::size_t>(w) * static_cast<std::size_t>(h))
+    throw TextureError(std::string(what) + ": " + std::to_string(count) + " pixels given for a block of " + Size(w, h) +
+                       " in texture '" + name_ + "'");
+}
+
+Color32 Texture2D::Store(Color32 c) const {
+  switch (format_) {
+    case TextureFormat::RGB24: c.a = 255; break;
+    case TextureFormat::Alpha8: c.r = c.g = c.b = 255; break;
+    default: break;
+  }
+  return c;
+}
+
+Color32 Texture2D::Store(const Color& c) const { return Store(Color32::From(c)); }
+
+Color Texture2D::GetPixel(int x, int y) const {
+  CheckReadable();
+  if (width_ == 0 || height_ == 0) return Color::clear;
+  return pixels_[Index(Wrap(x, width_, wrap_mode_), Wrap(y, height_, wrap_mode_))].ToColor();
+}
+
+void Texture2D::SetPixel(int x, int y, const Color& color) {
+  CheckReadable();
+  if (width_ == 0 || height_ == 0) return;
+  pixels_[Index(Wrap(x, width_, wrap_mode_), Wrap(y, height_, wrap_mode_))] = Store(color);
+}
+
+Color Texture2D::GetPixelBilinear(float u, float v) const {
+  CheckReadable();
+  if (width_ == 0 || height_ == 0) return Color::clear;
+  const float fx = u * static_cast<float>(width_) - 0.5f, fy = v * static_cast<float>(height_) - 0.5f;
+  const float x0f = std::floor(fx), y0f = std::floor(fy);
+  const float tx = fx - x0f, ty = fy - y0f;
+  const int x0 = static_cast<int>(x0f), y0 = static_cast<int>(y0f);
+  auto at = [&](int x, int y) { return pixels_[Index(Wrap(x, width_, wrap_mode_), Wrap(y, height_, wrap_mode_))].ToColor(); };
+  const Color bottom = Color::LerpUnclamped(at(x0, y0), at(x0 + 1, y0), tx);
+  const Color top = Color::LerpUnclamped(at(x0, y0 + 1), at(x0 + 1, y0 + 1), tx);
+  return Color::LerpUnclamped(bottom, top, ty);
+}
+
+std::vector<Color> Texture2D::GetPixels() const { return GetPixels(0, 0, width_, height_); }
+
+std::vector<Color> Texture2D::GetPixels(int x, int y, int block_width, int block_height) const {
+  CheckReadable();
+  CheckBlock(x, y, block_width, block_height,
+             static_cast<std::size_t>(std::max(block_width, 0)) * static_cast<std::size_t>(std::max(block_height, 0)),
+             "GetPixels");
+  std::vector<Color> out;
+  out.reserve(static_cast<std::size_t>(block_width) * static_cast<std::size_t>(block_height));
+  for (int j = 0; j < block_height; ++j)
+    for (int i = 0; i < block_width; ++i) out.push_back(pixels_[Index(x + i, y + j)].ToColor());
+  return out;
+}
+
+std::vector<Color32> Texture2D::GetPixels32() const {
+  CheckReadable();
+  return pixels_;
+}
+
+void Texture2D::SetPixels(std::span<const Color> colors) { SetPixels(0, 0, width_, height_, colors); }
+
+void Texture2D::SetPixels(int x, int y, int block_width, int block_height, std::span<const Color> colors) {
+  CheckReadable();
+  CheckBlock(x, y, block_width, block_height, colors.size(), "SetPixels");
+  std::size_t k = 0;
+  for (int j = 0; j < block_height; ++j)
+    for (int i = 0; i < block_width; ++i) pixels_[Index(x + i, y + j)] = Store(colors[k++]);
+}
+
+void Texture2D::SetPixels32(std::span<const Color32> colors) {
+  CheckReadable();
+  CheckBlock(0, 0, width_, height_, colors.size(), "SetPixels32");
+  for (std::size_t k = 0; k < colors.size(); ++k) pixels_[k] = Store(colors[k]);
+}
+
+void Texture2D::Apply(bool update_mipmaps, bool make_no_longer_readable) {
+  (void)update_mipmaps;
+  CheckReadable();
+  ++apply_count_;
+  if (make_no_longer_readable) readable_ = false;
+}
+
+void Texture2D::Resize(int width, int height) { Resize(width, height, format_, mipmap_); }
+
+void Texture2D::Resize(int width, int height, TextureFormat format, bool mipmap) {
+  CheckReadable();
+  if (width < 0 || height < 0) throw TextureError("Resize of '" + name_ + "' to a negative size " + Size(width, height));
+  width_ = width;
+  height_ = height;
+  format_ = format;
+  mipmap_ = mipmap;
+  pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Store(Color32{}));
+}
+
+void Texture2D::ScaleBilinear(int width, int height) {
+  CheckReadable();
+  if (width < 0 || height < 0) throw TextureError("Scale of '" + name_ + "' to a negative size " + Size(width, height));
+  Texture2D source = *this;
+  source.wrap_mode_ = TextureWrapMode::Clamp;  // edges must not bleed across when resizing
+  pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Store(Color32{}));
+  width_ = width;
+  height_ = height;
+  for (int j = 0; j < height; ++j)
+    for (int i = 0; i < width; ++i) {
+      const float u = (static_cast<float>(i) + 0.5f) / static_cast<float>(width);
+      const float v = (static_cast<float>(j) + 0.5f) / static_cast<float>(height);
+      pixels_[Index(i, j)] = Store(source.GetPixelBilinear(u, v));
+    }
+}
+
+std::vector<Rect> Texture2D::PackTextures(const std::vector<std::shared_ptr<Texture2D>>& textures, int padding,
+                                          int maximum_atlas_size) {
+  CheckReadable();
+  padding = std::max(padding, 0);
+  // The largest power of two not above the limit.
+  int limit = 1;
+  while (limit <= maximum_atlas_size / 2) limit *= 2;
+
+  // Each distinct texture once, in order of first appearance.
+  std::vector<const Texture2D*> unique;
+  std::vector<std::size_t> slot(textures.size(), SIZE_MAX);
+  for (std::size_t i = 0; i < textures.size(); ++i) {
+    if (!textures[i]) continue;
+    auto it = std::find(unique.begin(), unique.end(), textures[i].get());
+    slot[i] = static_cast<std::size_t>(it - unique.begin());
+    if (it == unique.end()) unique.push_back(textures[i].get());
+  }
+  for (const Texture2D* t : unique) t->CheckReadable();
+
+  // Tallest first, ties in order of appearance.
+  std::vector<std::size_t> order(unique.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return unique[a]->height() > unique[b]->height(); });
+
+  std::vector<std::pair<int, int>> sizes(unique.size());
+  std::vector<Placement> placed(unique.size());
+  int atlas = 0;
+  for (int shrink = 1;; shrink *= 2) {
+    for (std::size_t i = 0; i < unique.size(); ++i)
+      sizes[i] = {unique[i]->width() == 0 ? 0 : std::max(1, unique[i]->width() / shrink),
+                  unique[i]->height() == 0 ? 0 : std::max(1, unique[i]->height() / shrink)};
+    for (int s = 1; s <= limit; s *= 2)
+      if (Shelf(sizes, order, s, padding, placed)) {
+        atlas = s;
+        break;
+      }
+    if (atlas > 0) break;
+    if (shrink > (1 << 24)) throw TextureError("PackTextures: " + std::to_string(unique.size()) + " textures cannot fit an atlas of " + std::to_string(limit));
+  }
+
+  // Sources may include this texture itself: copy them before resizing.
+  std::vector<Texture2D> sources;
+  sources.reserve(unique.size());
+  for (const Texture2D* t : unique) {
+    sources.push_back(*t);
+    sources.back().wrap_mode_ = TextureWrapMode::Clamp;
+  }
+  Resize(atlas, atlas);
+  for (std::size_t k = 0; k < unique.size(); ++k) {
+    const Texture2D& src = sources[k];
+    const Placement& p = placed[k];
+    const bool same = p.w == src.width() && p.h == src.height();
+    for (int j = 0; j < p.h; ++j)
+      for (int i = 0; i < p.w; ++i) {
+        Color32 c;
+        if (same) {
+          c = src.pixels_[src.Index(i, j)];
+        } else {
+          c = Color32::From(src.GetPixelBilinear((static_cast<float>(i) + 0.5f) / static_cast<float>(p.w),
+                                                 (static_cast<float>(j) + 0.5f) / static_cast<float>(p.h)));
+        }
+        pixels_[Index(p.x + i, p.y + j)] = Store(c);
+      }
+  }
+
+  std::vector<Rect> rects(textures.size());
+  const float s = static_cast<float>(atlas);
+  for (std::size_t i = 0; i < textures.size(); ++i) {
+    if (slot[i] == SIZE_MAX) continue;
+    const Placement& p = placed[slot[i]];
+    rects[i] = Rect(static_cast<float>(p.x) / s, static_cast<float>(p.y) / s, static_cast<float>(p.w) / s,
+                    static_cast<float>(p.h) / s);
+  }
+  return rects;
+}
+
+std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
+  CheckReadable();
+  const bool rgb = format_ == TextureFormat::RGB24;
+  const std::size_t channels = rgb ? 3 : 4;
+
+  // PNG rows run from the top, each after a filter byte (0: none).
+  std::vector<std::uint8_t> raw;
+  raw.reserve(static_cast<std::size_t>(height_) * (1 + static_cast<std::size_t>(width_) * channels));
+  for (int y = height_ - 1; y >= 0; --y) {
+    raw.push_back(0);
+    for (int x = 0; x < width_; ++x) {
+      const Color32& c = pixels_[Index(x, y)];
+      raw.push_back(c.r);
+      raw.push_back(c.g);
+      raw.push_back(c.b);
+      if (!rgb) raw.push_back(c.a);
+    }
+  }
+
+  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  std::vector<std::uint8_t> ihdr;
+  PutU32(ihdr, static_cast<std::uint32_t>(width_));
+  PutU32(ihdr, static_cast<std::uint32_t>(height_));
+  ihdr.push_back(8);              // bit depth
+  ihdr.push_back(rgb ? 2 : 6);    // colour type: RGB or RGBA
+  ihdr.push_back(0);              // deflate
+  ihdr.push_back(0);              // adaptive filtering
+  ihdr.push_back(0);              // no interlace
+  PutChunk(png, "IHDR", ihdr);
+  PutChunk(png, "IDAT", ZlibStored(raw));
+  PutChunk(png, "IEND", {});
+  return png;
+}
+
+bool Texture2D::WritePNG(const std::string& path) const {
+  std::vector<std::uint8_t> png;
+  try {
+    png = EncodeToPNG();
+  } catch (const TextureError& e) {
+    Log::Error("engine", std::string("WritePNG: ") + e.what());
+    return false;
+  }
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (out) out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+  if (!out) {
+    Log::Error("engine", "WritePNG: cannot write texture '" + name_ + "' to " + path + "; check that the folder exists and is writable");
+    return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// RenderTexture
+
+namespace {
+std::shared_ptr<RenderTexture>& ActiveTarget() {
+  static std::shared_ptr<RenderTexture> active;
+  return active;
+}
+StaticResetter g_reset_active("engine.RenderTexture.active", [] { ActiveTarget().reset(); });
+}  // namespace
+
+RenderTexture::RenderTexture(int width, int height, int depth, RenderTextureFormat format)
+    : Texture(std::max(width, 0), std::max(height, 0)), depth_(depth), format_(format) {
+  if (width <= 0 || height <= 0)
+    Log::Error("engine", "RenderTexture needs a positive size, got " + Size(width, height) + "; it stays empty");
+}
+
+bool RenderTexture::Create() {
+  if (width_ <= 0 || height_ <= 0) {
+    Log::Error("engine", "RenderTexture '" + name_ + "' of size " + Size(width_, height_) + " cannot be created");
+    return false;
+  }
+  created_ = true;
+  return true;
+}
+
+void RenderTexture::Release() {
+  if (created_) ++release_count_;
+  created_ = false;
+}
+
+std::shared_ptr<RenderTexture> RenderTexture::active() { return ActiveTarget(); }
+void RenderTexture::active(std::shared_ptr<RenderTexture> texture) { ActiveTarget() = std::move(texture); }
+
+}  // namespace engine

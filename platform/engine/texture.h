@@ -1,0 +1,167 @@
+#pragma once
+// Textures: real pixel data in memory (nothing is uploaded anywhere), a PNG writer so a person can
+// look at a texture, and render textures that cameras can target. Textures are assets, shared by
+// std::shared_ptr; they are not scene objects.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/color.h"
+#include "engine/ray.h"
+
+namespace engine {
+
+// Thrown for a pixel block or array that does not match the texture; the texture is unchanged.
+class TextureError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class TextureFormat { Alpha8 = 1, RGB24 = 3, RGBA32 = 4, ARGB32 = 5 };
+enum class TextureWrapMode { Repeat = 0, Clamp = 1 };
+enum class FilterMode { Point = 0, Bilinear = 1, Trilinear = 2 };
+// Asset flags; only recorded.
+enum class HideFlags { None = 0, HideInHierarchy = 1, HideInInspector = 2, DontSaveInEditor = 4, NotEditable = 8,
+                       DontSaveInBuild = 16, DontUnloadUnusedAsset = 32, DontSave = 52, HideAndDontSave = 61 };
+
+class Texture {
+ public:
+  virtual ~Texture() = default;
+
+  const std::string& name() const { return name_; }
+  void name(std::string value) { name_ = std::move(value); }
+  int width() const { return width_; }
+  int height() const { return height_; }
+  TextureWrapMode wrapMode() const { return wrap_mode_; }
+  void wrapMode(TextureWrapMode m) { wrap_mode_ = m; }
+  FilterMode filterMode() const { return filter_mode_; }
+  void filterMode(FilterMode m) { filter_mode_ = m; }
+  int anisoLevel() const { return aniso_level_; }
+  void anisoLevel(int v) { aniso_level_ = v; }
+  HideFlags hideFlags() const { return hide_flags_; }
+  void hideFlags(HideFlags f) { hide_flags_ = f; }
+
+ protected:
+  Texture(int width, int height) : width_(width), height_(height) {}
+  Texture(const Texture&) = default;
+  Texture& operator=(const Texture&) = default;
+
+  std::string name_;
+  int width_ = 0;
+  int height_ = 0;
+  TextureWrapMode wrap_mode_ = TextureWrapMode::Repeat;
+  FilterMode filter_mode_ = FilterMode::Bilinear;
+  int aniso_level_ = 1;
+  HideFlags hide_flags_ = HideFlags::None;
+};
+
+// Pixels are stored as 8-bit RGBA whatever the format; the format decides what a channel can hold
+// (RGB24 keeps alpha 1, Alpha8 keeps colour 1). Pixel arrays run in rows from the bottom, left to right.
+class Texture2D : public Texture {
+ public:
+  // Sizes below 0 throw TextureError; a new texture is transparent black.
+  Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32, bool mipmap = true);
+  Texture2D(const Texture2D&) = default;
+  Texture2D& operator=(const Texture2D&) = default;
+
+  TextureFormat format() const { return format_; }
+  bool mipmap() const { return mipmap_; }
+  // floor(log2(max(width, height))) + 1 with mip maps, else 1.
+  int mipmapCount() const;
+  bool isReadable() const { return readable_; }
+
+  // Coordinates outside the texture wrap or clamp by wrapMode, as sampling does.
+  Color GetPixel(int x, int y) const;
+  void SetPixel(int x, int y, const Color& color);
+  // Bilinear sample at normalised (u, v), pixel centres at (i + 0.5) / width.
+  Color GetPixelBilinear(float u, float v) const;
+
+  std::vector<Color> GetPixels() const;
+  std::vector<Color> GetPixels(int x, int y, int block_width, int block_height) const;
+  std::vector<Color32> GetPixels32() const;
+  // The array must hold exactly the block's pixels and the block must lie inside the texture.
+  void SetPixels(std::span<const Color> colors);
+  void SetPixels(int x, int y, int block_width, int block_height, std::span<const Color> colors);
+  void SetPixels32(std::span<const Color32> colors);
+
+  // Records an upload; pixels stay readable unless asked otherwise (then reads throw).
+  void Apply(bool update_mipmaps = true, bool make_no_longer_readable = false);
+  int applyCount() const { return apply_count_; }
+
+  // New size, contents cleared to transparent black.
+  void Resize(int width, int height);
+  void Resize(int width, int height, TextureFormat format, bool mipmap);
+  // New size, contents resampled bilinearly from the old pixels.
+  void ScaleBilinear(int width, int height);
+
+  // Packs the textures into this one (resized to a square power of two no larger than
+  // maximum_atlas_size) and returns each texture's rectangle in 0..1 atlas coordinates. When they do
+  // not fit at full size, all are shrunk by halves until they do. A texture listed twice is packed
+  // once; a null entry gets an empty rectangle.
+  std::vector<Rect> PackTextures(const std::vector<std::shared_ptr<Texture2D>>& textures, int padding,
+                                 int maximum_atlas_size = 2048);
+
+  // A complete PNG file (8-bit RGBA, or RGB for RGB24), zlib stream of stored deflate blocks.
+  std::vector<std::uint8_t> EncodeToPNG() const;
+  // Writes EncodeToPNG() to `path`; false (and logged) when the file cannot be written.
+  bool WritePNG(const std::string& path) const;
+
+  const std::vector<Color32>& raw() const { return pixels_; }
+
+ private:
+  std::size_t Index(int x, int y) const;
+  void CheckReadable() const;
+  void CheckBlock(int x, int y, int w, int h, std::size_t count, const char* what) const;
+  Color32 Store(const Color& c) const;
+  Color32 Store(Color32 c) const;
+
+  TextureFormat format_;
+  bool mipmap_;
+  bool readable_ = true;
+  int apply_count_ = 0;
+  std::vector<Color32> pixels_;
+};
+
+enum class RenderTextureFormat { ARGB32 = 0, Depth = 1, ARGBHalf = 2, Default = 7, RGB565 = 4 };
+
+// A texture a camera draws into; here only its description and whether it is created.
+class RenderTexture : public Texture {
+ public:
+  RenderTexture(int width, int height, int depth, RenderTextureFormat format = RenderTextureFormat::Default);
+
+  int depth() const { return depth_; }
+  void depth(int bits) { depth_ = bits; }
+  RenderTextureFormat format() const { return format_; }
+  bool isPowerOfTwo() const { return power_of_two_; }
+  void isPowerOfTwo(bool v) { power_of_two_ = v; }
+  void width(int w) { width_ = w; }
+  void height(int h) { height_ = h; }
+  using Texture::height;
+  using Texture::width;
+
+  bool Create();
+  void Release();
+  bool IsCreated() const { return created_; }
+  int releaseCount() const { return release_count_; }
+
+  // The render target of the current frame; none means the screen.
+  static std::shared_ptr<RenderTexture> active();
+  static void active(std::shared_ptr<RenderTexture> texture);
+
+ private:
+  int depth_;
+  RenderTextureFormat format_;
+  bool power_of_two_ = false;
+  bool created_ = false;
+  int release_count_ = 0;
+};
+
+// Checksums of the PNG and zlib formats.
+std::uint32_t Crc32(std::span<const std::uint8_t> data, std::uint32_t crc = 0);
+std::uint32_t Adler32(std::span<const std::uint8_t> data, std::uint32_t adler = 1);
+
+}  // namespace engine
