@@ -36,12 +36,22 @@ void Collider::OnDisable() {
 }
 
 const geom::Shape& Collider::WorldShape() const {
-  const Matrix4x4 m = transform().localToWorldMatrix();
-  if (cached_version_ != version_ || m != cached_matrix_) {
-    BuildShape(m, cached_);
-    cached_matrix_ = m;
-    cached_version_ = version_;
+  // The world matrix follows from the local poses up the chain: comparing them is cheaper than
+  // composing the matrix.
+  bool same = cached_version_ == version_;
+  std::size_t depth = 0;
+  for (const Transform* t = &transform(); t; t = t->parent(), ++depth) {
+    const PoseKey key{t->localPosition(), t->localScale(), t->localRotation()};
+    if (same && (depth >= cached_poses_.size() || !(cached_poses_[depth] == key))) same = false;
+    if (!same) {
+      cached_poses_.resize(depth);
+      cached_poses_.push_back(key);
+    }
   }
+  if (same && depth == cached_poses_.size()) return cached_;
+  cached_poses_.resize(depth);
+  BuildShape(transform().localToWorldMatrix(), cached_);
+  cached_version_ = version_;
   return cached_;
 }
 
@@ -297,10 +307,12 @@ void PhysicsWorld::Cast(const Vector3& origin, float radius, const Vector3& dire
   if (!(len > 0)) return;
   const geom::D3 o = geom::ToD(origin), d = dir / len;
   const double r = radius, max_t = maxDistance;
+  // Bounds are single precision: grow them by a hair so that grazing contacts are not lost.
+  const geom::RayProbe probe(o, d, max_t, r + 1e-4 * (1 + r));
   for (Collider* c : colliders_) {
     if (!Eligible(*c, layerMask)) continue;
     const geom::Shape& s = c->WorldShape();
-    if (!s.valid || !geom::RayMeetsBounds(s.bounds, r, o, d, max_t)) continue;
+    if (!s.valid || !probe.Meets(s.bounds)) continue;
     geom::Hit h;
     // Touching at the start: for a ray, containing the origin.
     bool at_start = false;

@@ -81,9 +81,14 @@ class Collider : public Component {
   friend class PhysicsWorld;
   bool is_trigger_ = false;
   std::uint64_t id_ = 0;  // registration number in the world, 0 while not registered
+  struct PoseKey {
+    Vector3 position, scale;
+    Quaternion rotation;
+    bool operator==(const PoseKey&) const = default;
+  };
   std::uint32_t version_ = 1;
   mutable std::uint32_t cached_version_ = 0;
-  mutable Matrix4x4 cached_matrix_{1.f};
+  mutable std::vector<PoseKey> cached_poses_;  // local poses from the object up to its root
   mutable geom::Shape cached_;
 };
 

@@ -547,15 +547,21 @@ D3 ClosestPoint(const Shape& s, const D3& p, double& distance) {
 // ---------------------------------------------------------------------------------------------
 // Casts
 
-bool RayMeetsBounds(const Bounds& b, double grow, const D3& o, const D3& d, double max_t) {
-  const D3 lo = ToD(b.min()) - D3(grow), hi = ToD(b.max()) + D3(grow);
+RayProbe::RayProbe(const D3& origin, const D3& dir, double max_t_, double grow_)
+    : o(origin), d(dir), max_t(max_t_), grow(grow_) {
+  for (int k = 0; k < 3; ++k) inv[k] = d[k] != 0 ? 1.0 / d[k] : 0.0;
+}
+
+bool RayProbe::Meets(const Bounds& b) const {
+  const Vector3 lo_f = b.min(), hi_f = b.max();
   double t0 = 0, t1 = max_t;
   for (int k = 0; k < 3; ++k) {
+    const double lo = double(lo_f[k]) - grow, hi = double(hi_f[k]) + grow;
     if (d[k] == 0) {
-      if (o[k] < lo[k] || o[k] > hi[k]) return false;
+      if (o[k] < lo || o[k] > hi) return false;
       continue;
     }
-    double a = (lo[k] - o[k]) / d[k], c = (hi[k] - o[k]) / d[k];
+    double a = (lo - o[k]) * inv[k], c = (hi - o[k]) * inv[k];
     if (a > c) std::swap(a, c);
     t0 = std::max(t0, a);
     t1 = std::min(t1, c);

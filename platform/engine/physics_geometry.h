@@ -66,8 +66,14 @@ bool RayCast(const Shape& s, const D3& o, const D3& d, double max_t, Hit& hit);
 // First contact of a sphere of radius r swept along o + t d, for a start that does not touch the
 // shape; hit.point lies on the shape, hit.normal points from it to the sphere's centre.
 bool SphereCast(const Shape& s, const D3& o, double r, const D3& d, double max_t, Hit& hit);
-// Whether the ray o + t d meets the box b expanded by `grow` for some 0 <= t <= max_t.
-bool RayMeetsBounds(const Bounds& b, double grow, const D3& o, const D3& d, double max_t);
+// A ray (or a sphere's sweep) set up once for many box tests.
+struct RayProbe {
+  RayProbe(const D3& origin, const D3& dir, double max_t, double grow);
+  // Whether the ray meets the box grown by `grow` for some 0 <= t <= max_t.
+  bool Meets(const Bounds& b) const;
+  D3 o, d, inv;
+  double max_t, grow;
+};
 
 // ---------------------------------------------------------------------------------------------
 // Convex pieces for overlap, contacts and push-out: a core (point, segment or point set) plus a

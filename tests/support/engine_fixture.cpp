@@ -1,11 +1,14 @@
 #include "tests/support/engine_fixture.h"
 
+#include "engine/local_clock.h"
 #include "engine/reset.h"
 
 namespace naval::testing {
 
 EngineHarness::EngineHarness(engine::EngineSettings settings) {
   engine::StaticReset::ResetAll();
+  // Tests never read the wall clock: 2026-06-01 12:00 local.
+  engine::LocalClock::SetFixed(kDefaultLocalTicks);
   prefs_ = engine::PrefStore::OpenMemory();
   engine::PlayerPrefs::SetStore(prefs_.get());
   engine_ = &engine::Engine::Reset(std::move(settings));
@@ -15,6 +18,7 @@ EngineHarness::~EngineHarness() {
   // Unload everything (OnDestroy runs) while the store still exists, then reset statics.
   engine::Engine::Reset();
   engine::StaticReset::ResetAll();
+  engine::LocalClock::Set(nullptr);
   engine::PlayerPrefs::SetStore(nullptr);
   prefs_.reset();
 }

@@ -14,6 +14,8 @@ namespace naval::testing {
 // Builds a fresh engine and store; the destructor tears both down and resets every static.
 class EngineHarness {
  public:
+  // Local clock of every test unless it sets its own: 2026-06-01 12:00.
+  static constexpr std::int64_t kDefaultLocalTicks = 639'159'120'000'000'000;
   explicit EngineHarness(engine::EngineSettings settings = {});
   ~EngineHarness();
   EngineHarness(const EngineHarness&) = delete;
