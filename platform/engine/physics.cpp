@@ -96,6 +96,14 @@ void BoxCollider::size(const Vector3& s) {
 
 void BoxCollider::BuildShape(const Matrix4x4& m, geom::Shape& out) const { geom::MakeBox(out, m, center_, size_); }
 
+void MeshCollider::size(const Vector3& s) {
+  if (!CheckSize(s.x, "size.x", *this) || !CheckSize(s.y, "size.y", *this) || !CheckSize(s.z, "size.z", *this)) return;
+  size_ = s;
+  Changed();
+}
+
+void MeshCollider::BuildShape(const Matrix4x4& m, geom::Shape& out) const { geom::MakeBox(out, m, center_, size_); }
+
 void SphereCollider::radius(float r) {
   if (!CheckSize(r, "radius", *this)) return;
   radius_ = r;

@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -170,6 +171,27 @@ class PrismCollider final : public Collider {
   geom::Outline outline_;
   float bottom_ = -0.5f;
   float height_ = 1.f;
+};
+
+// A hull's mesh collider. Meshes are art here: the collision shape is the box that holds the
+// mesh (center, size), like a BoxCollider.
+class MeshCollider final : public Collider {
+ public:
+  Vector3 center() const { return center_; }
+  void center(const Vector3& c) {
+    center_ = c;
+    Changed();
+  }
+  Vector3 size() const { return size_; }
+  void size(const Vector3& s);
+  bool convex() const { return convex_; }
+  void convex(bool value) { convex_ = value; }
+  void BuildShape(const Matrix4x4& m, geom::Shape& out) const override;
+
+ private:
+  Vector3 center_{0.f};
+  Vector3 size_{1.f};
+  bool convex_ = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -349,7 +371,7 @@ class PhysicsWorld {
             bool hit_inside_start, Fn&& on_hit) const;
   void Integrate(Rigidbody& b, float dt);
   void PushOut(std::vector<Entry>& entries);
-  void Contacts(std::vector<Entry>& entries, float dt);
+  void Contacts(std::vector<Entry>& entries);
 
   Engine& engine_;
   int hook_ = 0;
@@ -358,6 +380,7 @@ class PhysicsWorld {
   std::vector<Rigidbody*> bodies_;
   std::uint64_t next_id_ = 1;
   std::map<PairKey, Pair> pairs_;
+  std::unique_ptr<std::vector<Entry>> scratch_;  // the step's collider list, reused
   bool stepping_ = false;
 };
 

@@ -242,6 +242,33 @@ TEST_F(PhysicsStepTest, KinematicAndTriggerCollidersDoNotPush) {
   EXPECT_NEAR(pushed->position().x, -2.f, kTol);
 }
 
+// Drives its object 1 unit along +z in every FixedUpdate.
+class Driver : public engine::Component {
+ public:
+  void FixedUpdate() override {
+    transform().position(transform().position() + Vector3(0, 0, 1));
+    g_log.push_back("fixed z=" + std::to_string(int(std::lround(transform().position().z * 100))));
+  }
+};
+
+TEST_F(PhysicsStepTest, TheStepFollowsTheFixedUpdatesAndStopsAtTimeScaleZero) {
+  Wall("wall", {0, 0, 5}, {10, 2, 2});  // near face at z = 4
+  auto ship = Ship("ship", {0, 0, 0}, {2, 1, 2});
+  ship->gameObject().AddComponent<Driver>();
+  Step(kDt);  // the driver starts after this frame's fixed step
+  EXPECT_TRUE(Take().empty());
+  Step(kDt, 3);  // z 1, 2, then 3 (touching the wall at 4 - 1)
+  EXPECT_THAT(Take(), ElementsAre("fixed z=100", "fixed z=200", "fixed z=300", "wall enter ship", "ship enter wall"));
+  Step(kDt);  // moved into the wall by 1, pushed back in the same fixed step
+  EXPECT_THAT(Take(), ElementsAre("fixed z=400", "wall stay ship", "ship stay wall"));
+  EXPECT_NEAR(ship->position().z, 3.f, kTol);
+  engine().time().time_scale = 0.f;
+  ship->velocity({0, 0, -5});
+  Step(kDt, 5);
+  EXPECT_TRUE(Take().empty());
+  EXPECT_NEAR(ship->position().z, 3.f, kTol);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Contacts
 

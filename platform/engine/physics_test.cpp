@@ -426,6 +426,16 @@ TEST_F(PhysicsQueryTest, ClonesRegisterOnTheirOwnAndKeepTheirSettings) {
   EXPECT_TRUE(c->registered());
 }
 
+TEST_F(PhysicsQueryTest, MeshColliderIsItsBox) {
+  auto hull = Object("hull", {{0, 0, 10}, {0, 90, 0}})->AddComponent<engine::MeshCollider>();
+  hull->size({2, 1, 6});  // long along its own z, which the yaw turns onto world x
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({-10, 0, 10}, {1, 0, 0}, hit));
+  EXPECT_NEAR(hit.distance, 7, kTol);
+  EXPECT_EQ(hit.collider, hull);
+  EXPECT_EQ(hull->gameObject().GetComponentInChildren<engine::MeshCollider>(), hull);
+}
+
 TEST_F(PhysicsQueryTest, HitReportsTheBodyOfAChildCollider) {
   auto ship = Object("ship", {{0, 0, 10}});
   auto body = ship->AddComponent<Rigidbody>();
@@ -482,12 +492,13 @@ TEST_F(PhysicsQueryTest, BadShapeSettingsAreRefusedAndLogged) {
   EXPECT_EQ(capsule->direction(), 1);
   auto prism = Object("p")->AddComponent<PrismCollider>();
   const auto before = prism->points();
-  EXPECT_FALSE(prism->points({{0, 0}, {2, 2}, {2, 0}, {0, 2}}));  // a bow tie crosses itself
+  EXPECT_FALSE(prism->points({{0, 0}, {2, 0}, {0, 1}, {1, 2}}));  // a bow tie crosses itself
   EXPECT_FALSE(prism->points({{0, 0}, {1, 1}}));
   EXPECT_FALSE(prism->points({{0, 0}, {1, 1}, {2, 2}}));  // no area
   EXPECT_FALSE(prism->MakeCylinder(1, 1, 2));
   EXPECT_EQ(prism->points(), before);
   EXPECT_EQ(log_.CountLevel(engine::LogLevel::Error), 7u);
+  EXPECT_TRUE(log_.Contains("cross"));
   // Clockwise corners are accepted and give the same solid.
   EXPECT_TRUE(prism->points({{0, 0}, {0, 1}, {1, 1}, {1, 0}}));
   EXPECT_TRUE(Physics::Raycast({0.5f, 0, 5}, {0, 0, -1}));

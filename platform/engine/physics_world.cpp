@@ -31,17 +31,27 @@ struct PhysicsWorld::Entry {
   std::vector<geom::Convex> pieces;
   bool dirty = true;
 
+  Vector3 lo{0.f}, hi{0.f};  // the shape's bounds
+
   const geom::Shape& shape() const { return *shape_ptr; }
-  // Pieces are built on first need and again after the body moved (they point into the shape).
+  // Pieces are built once the entry list is complete and again after the body moved (they point
+  // into the shape).
   void Refresh() {
     if (!dirty) return;
     shape_ptr = &collider->WorldShape();
     geom::Pieces(*shape_ptr, storage, pieces);
+    lo = shape_ptr->bounds.min();
+    hi = shape_ptr->bounds.max();
     dirty = false;
+  }
+  // Bounds overlap, with b's grown by `margin`.
+  bool Near(const Entry& b, float margin) const {
+    return lo.x <= b.hi.x + margin && hi.x >= b.lo.x - margin && lo.y <= b.hi.y + margin &&
+           hi.y >= b.lo.y - margin && lo.z <= b.hi.z + margin && hi.z >= b.lo.z - margin;
   }
 };
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), scratch_(std::make_unique<std::vector<Entry>>()) {
   hook_ = engine_.AddHook(FramePhase::FixedStep, [this] { Step(engine_.time().fixed_delta_time); });
 }
 
@@ -115,21 +125,25 @@ void PhysicsWorld::Step(float dt) {
   for (Rigidbody* b : bodies)
     if (!b->destroying()) Integrate(*b, dt);
 
-  std::vector<Entry> entries;
-  entries.reserve(colliders_.size());
+  // The entries keep their buffers from step to step.
+  std::vector<Entry>& entries = *scratch_;
+  std::size_t n = 0;
   for (Collider* c : colliders_) {
     if (c->destroying() || c->gameObject().destroying()) continue;
-    Entry e;
+    if (n == entries.size()) entries.emplace_back();
+    Entry& e = entries[n++];
     e.collider = c;
     e.body = c->attachedRigidbody().get();
     e.object = &c->gameObject();
     e.layer = e.object->layer();
     e.trigger = c->isTrigger();
     e.dynamic = e.body && !e.body->isKinematic();
-    entries.push_back(std::move(e));
+    e.dirty = true;
   }
+  entries.resize(n);
+  for (Entry& e : entries) e.Refresh();
   PushOut(entries);
-  Contacts(entries, dt);
+  Contacts(entries);
 }
 
 void PhysicsWorld::Integrate(Rigidbody& b, float dt) {
@@ -200,7 +214,7 @@ void PhysicsWorld::PushOut(std::vector<Entry>& es) {
         if (!LayersCollide(a.layer, b.layer)) continue;
         a.Refresh();
         b.Refresh();
-        if (!a.shape().valid || !b.shape().valid || !a.shape().bounds.Intersects(b.shape().bounds)) continue;
+        if (!a.Near(b, 0.f) || !a.shape().valid || !b.shape().valid) continue;
         double depth = 0;
         geom::D2 dir(0);
         for (const geom::Convex& pa : a.pieces)
@@ -285,8 +299,7 @@ bool Usable(GameObject* g) { return g && !g->destroying(); }
 
 }  // namespace
 
-void PhysicsWorld::Contacts(std::vector<Entry>& es, float dt) {
-  (void)dt;
+void PhysicsWorld::Contacts(std::vector<Entry>& es) {
   enum class Kind { Enter, Stay, Exit, Trigger };
   struct Event {
     Kind kind;
@@ -313,58 +326,66 @@ void PhysicsWorld::Contacts(std::vector<Entry>& es, float dt) {
     return c;
   };
 
+  // Candidate pairs: a body on at least one side and near bounds; then in pair order (by
+  // registration), whatever side found them.
+  for (Entry& e : es) e.Refresh();  // bodies moved by the push-out
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates;
+  for (std::size_t i = 0; i < es.size(); ++i) {
+    if (!es[i].body) continue;
+    for (std::size_t j = 0; j < es.size(); ++j) {
+      const Entry& a = es[i];
+      const Entry& b = es[j];
+      if (j == i || a.body == b.body || (b.body && j < i)) continue;
+      const float margin = a.trigger || b.trigger ? 0.f : contactOffset;
+      if (!a.Near(b, margin) || !LayersCollide(a.layer, b.layer)) continue;
+      candidates.emplace_back(std::uint32_t(std::min(i, j)), std::uint32_t(std::max(i, j)));
+    }
+  }
+  std::sort(candidates.begin(), candidates.end());
+
   std::map<PairKey, Pair> now;
   std::vector<Event> exits, events;
-  for (std::size_t i = 0; i < es.size(); ++i) {
-    for (std::size_t j = i + 1; j < es.size(); ++j) {
-      Entry& a = es[i];
-      Entry& b = es[j];
-      if ((!a.body && !b.body) || a.body == b.body) continue;
-      if (!LayersCollide(a.layer, b.layer)) continue;
-      const bool trigger = a.trigger || b.trigger;
-      const double margin = trigger ? 0.0 : double(contactOffset);
-      a.Refresh();
-      b.Refresh();
-      if (!a.shape().valid || !b.shape().valid) continue;
-      Bounds grown = a.shape().bounds;
-      grown.Expand(float(2 * margin));
-      if (!grown.Intersects(b.shape().bounds)) continue;
-      double best = std::numeric_limits<double>::infinity();
-      const geom::Convex* best_a = nullptr;
-      const geom::Convex* best_b = nullptr;
-      geom::Closest best_c;
-      for (const geom::Convex& pa : a.pieces) {
-        for (const geom::Convex& pb : b.pieces) {
-          const geom::Closest c = geom::Gjk(pa, pb);
-          const double dist = (c.overlap ? 0.0 : c.distance) - pa.radius - pb.radius;
-          if (dist < best) {
-            best = dist;
-            best_a = &pa;
-            best_b = &pb;
-            best_c = c;
-          }
+  for (const auto& [i, j] : candidates) {
+    Entry& a = es[i];
+    Entry& b = es[j];
+    const bool trigger = a.trigger || b.trigger;
+    const double margin = trigger ? 0.0 : double(contactOffset);
+    if (!a.shape().valid || !b.shape().valid) continue;
+    double best = std::numeric_limits<double>::infinity();
+    const geom::Convex* best_a = nullptr;
+    const geom::Convex* best_b = nullptr;
+    geom::Closest best_c;
+    for (const geom::Convex& pa : a.pieces) {
+      for (const geom::Convex& pb : b.pieces) {
+        const geom::Closest c = geom::Gjk(pa, pb);
+        const double dist = (c.overlap ? 0.0 : c.distance) - pa.radius - pb.radius;
+        if (dist < best) {
+          best = dist;
+          best_a = &pa;
+          best_b = &pb;
+          best_c = c;
         }
       }
-      if (!best_a || best > margin) continue;
-      PairKey key{a.collider->id_, b.collider->id_};
-      Side sa = side_of(a), sb = side_of(b);
-      const bool existed = pairs_.count(key) > 0;
-      if (trigger) {
-        if (!existed) {
-          events.push_back({Kind::Trigger, sa, sb, {}});
-          events.push_back({Kind::Trigger, sb, sa, {}});
-        }
-      } else {
-        const ContactGeometry g = MakeContact(*best_a, *best_b, best_c, a.shape().bounds, b.shape().bounds);
-        const Kind kind = existed ? Kind::Stay : Kind::Enter;
-        Collision ca = collision_for(sa, sb), cb = collision_for(sb, sa);
-        ca.contacts.push_back({geom::ToF(g.point), geom::ToF(g.normal), float(g.separation), sa.collider, sb.collider});
-        cb.contacts.push_back({geom::ToF(g.point), geom::ToF(-g.normal), float(g.separation), sb.collider, sa.collider});
-        events.push_back({kind, sa, sb, std::move(ca)});
-        events.push_back({kind, sb, sa, std::move(cb)});
-      }
-      now.emplace(key, Pair{std::move(sa), std::move(sb), trigger});
     }
+    if (!best_a || best > margin) continue;
+    PairKey key{a.collider->id_, b.collider->id_};
+    Side sa = side_of(a), sb = side_of(b);
+    const bool existed = pairs_.count(key) > 0;
+    if (trigger) {
+      if (!existed) {
+        events.push_back({Kind::Trigger, sa, sb, {}});
+        events.push_back({Kind::Trigger, sb, sa, {}});
+      }
+    } else {
+      const ContactGeometry g = MakeContact(*best_a, *best_b, best_c, a.shape().bounds, b.shape().bounds);
+      const Kind kind = existed ? Kind::Stay : Kind::Enter;
+      Collision ca = collision_for(sa, sb), cb = collision_for(sb, sa);
+      ca.contacts.push_back({geom::ToF(g.point), geom::ToF(g.normal), float(g.separation), sa.collider, sb.collider});
+      cb.contacts.push_back({geom::ToF(g.point), geom::ToF(-g.normal), float(g.separation), sb.collider, sa.collider});
+      events.push_back({kind, sa, sb, std::move(ca)});
+      events.push_back({kind, sb, sa, std::move(cb)});
+    }
+    now.emplace(key, Pair{std::move(sa), std::move(sb), trigger});
   }
   for (const auto& [key, pair] : pairs_) {
     if (pair.trigger || now.count(key)) continue;

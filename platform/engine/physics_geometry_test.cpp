@@ -1,0 +1,205 @@
+// Cross-checks of the shape tests against each other on seeded random shapes: casts against the
+// point tests, GJK against the closest-point routine, the horizontal push-out against GJK.
+#include "engine/physics_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace engine::geom;
+using engine::Matrix4x4;
+using engine::Vector2;
+using engine::Vector3;
+
+struct World {
+  std::mt19937 rng{20240601};
+  float Uniform(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng); }
+  Vector3 Point(float r) { return Vector3(Uniform(-r, r), Uniform(-r, r), Uniform(-r, r)); }
+  Matrix4x4 Pose() {
+    const Vector3 scale(Uniform(0.5f, 2.f), Uniform(0.5f, 2.f), Uniform(0.5f, 2.f));
+    return engine::TRS(Point(3), engine::Euler(Uniform(0, 360), Uniform(0, 360), Uniform(0, 360)), scale);
+  }
+};
+
+const Outline& Notched() {
+  static const Outline o = [] {
+    Outline out;
+    std::string error;
+    EXPECT_TRUE(MakeOutline({{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}}, out, error)) << error;
+    return out;
+  }();
+  return o;
+}
+
+// One random shape of each kind, in turn.
+Shape RandomShape(World& w, int i) {
+  Shape s;
+  switch (i % 4) {
+    case 0:
+      MakeBox(s, w.Pose(), w.Point(0.5f), Vector3(w.Uniform(0.5f, 3), w.Uniform(0.5f, 3), w.Uniform(0.5f, 3)));
+      break;
+    case 1:
+      // Spheres and capsules keep a uniform scale: their world shape is exact only then.
+      MakeSphere(s, engine::TRS(w.Point(3), engine::Euler(w.Uniform(0, 360), 0, 0), Vector3(1.5f)), w.Point(0.5f),
+                 w.Uniform(0.3f, 2));
+      break;
+    case 2:
+      MakeCapsule(s, engine::TRS(w.Point(3), engine::Euler(w.Uniform(0, 360), w.Uniform(0, 360), 0), Vector3(0.8f)),
+                  w.Point(0.5f), w.Uniform(0.3f, 1), w.Uniform(0.5f, 5), i % 3);
+      break;
+    default:
+      MakePrism(s, w.Pose(), Notched(), w.Uniform(-1, 0), w.Uniform(0.5f, 3));
+  }
+  EXPECT_TRUE(s.valid);
+  return s;
+}
+
+double DistanceTo(const Shape& s, const D3& p) {
+  double d;
+  ClosestPoint(s, p, d);
+  return d;
+}
+
+TEST(PhysicsGeometryTest, RayHitsLieOnTheSurfaceWithNothingBefore) {
+  World w;
+  int hits = 0;
+  for (int i = 0; i < 400; ++i) {
+    const Shape s = RandomShape(w, i);
+    const D3 o = ToD(w.Point(12));
+    if (Contains(s, o)) continue;
+    const D3 d = glm::normalize(ToD(s.bounds.center + w.Point(2)) - o);
+    Hit h;
+    if (!RayCast(s, o, d, 1e9, h)) {
+      // A miss: no sampled point along the ray is inside.
+      for (int k = 0; k <= 200; ++k) EXPECT_FALSE(Contains(s, o + d * (k * 0.15))) << i;
+      continue;
+    }
+    ++hits;
+    EXPECT_NEAR(DistanceTo(s, h.point), 0, 1e-6) << i;
+    EXPECT_NEAR(glm::length(h.point - (o + d * h.t)), 0, 1e-9) << i;
+    EXPECT_LT(glm::dot(h.normal, d), 1e-9) << i;  // the ray enters
+    EXPECT_NEAR(glm::length(h.normal), 1, 1e-9) << i;
+    // Just outside along the normal is outside.
+    EXPECT_FALSE(Contains(s, h.point + h.normal * 1e-4)) << i;
+    for (int k = 0; k < 50; ++k) EXPECT_FALSE(Contains(s, o + d * (h.t * k / 50.0 * 0.999))) << i;
+  }
+  EXPECT_GT(hits, 150);
+}
+
+TEST(PhysicsGeometryTest, SphereCastsStopAtFirstTouch) {
+  World w;
+  int hits = 0;
+  for (int i = 0; i < 400; ++i) {
+    const Shape s = RandomShape(w, i);
+    const double r = w.Uniform(0.1f, 1.5f);
+    const D3 o = ToD(w.Point(12));
+    if (DistanceTo(s, o) <= r) continue;
+    const D3 d = glm::normalize(ToD(s.bounds.center + w.Point(3)) - o);
+    Hit h;
+    if (!SphereCast(s, o, r, d, 1e9, h)) {
+      for (int k = 0; k <= 200; ++k) EXPECT_GT(DistanceTo(s, o + d * (k * 0.15)), r - 1e-9) << i;
+      continue;
+    }
+    ++hits;
+    const D3 c = o + d * h.t;
+    EXPECT_NEAR(DistanceTo(s, c), r, 1e-6) << i;
+    EXPECT_NEAR(DistanceTo(s, h.point), 0, 1e-6) << i;
+    EXPECT_NEAR(glm::length(c - h.point), r, 1e-6) << i;
+    EXPECT_NEAR(glm::length(h.normal - (c - h.point) / r), 0, 1e-6) << i;
+    for (int k = 0; k < 50; ++k) EXPECT_GT(DistanceTo(s, o + d * (h.t * k / 50.0 * 0.999)), r) << i;
+  }
+  EXPECT_GT(hits, 150);
+}
+
+TEST(PhysicsGeometryTest, GjkAgreesWithTheClosestPoint) {
+  World w;
+  std::vector<D3> storage;
+  std::vector<Convex> pieces;
+  for (int i = 0; i < 400; ++i) {
+    const Shape s = RandomShape(w, i);
+    D3 p = ToD(w.Point(6));
+    Pieces(s, storage, pieces);
+    Convex point{&p, 1, 0.0, D3(0)};
+    double best = 1e18;
+    bool overlap = false;
+    for (const Convex& piece : pieces) {
+      const Closest c = Gjk(piece, point);
+      overlap = overlap || c.overlap || c.distance <= piece.radius;
+      if (!c.overlap) best = std::min(best, c.distance - piece.radius);
+    }
+    const double d = DistanceTo(s, p);
+    if (d == 0) {
+      EXPECT_TRUE(overlap) << i;
+    } else {
+      EXPECT_FALSE(overlap) << i;
+      EXPECT_NEAR(best, d, 1e-6 * (1 + d)) << i;
+    }
+  }
+}
+
+TEST(PhysicsGeometryTest, PushOutSeparatesFootprints) {
+  World w;
+  std::vector<D3> sa, sb;
+  std::vector<Convex> pa, pb;
+  int pushed = 0;
+  for (int i = 0; i < 300; ++i) {
+    // Upright shapes (yaw only), as ships and islands stand on the sea.
+    Shape a, b;
+    MakeBox(a, engine::TRS(Vector3(w.Uniform(-2, 2), 0, w.Uniform(-2, 2)), engine::Euler(0, w.Uniform(0, 360), 0),
+                           Vector3(1)),
+            Vector3(0), Vector3(w.Uniform(1, 3), 1, w.Uniform(1, 6)));
+    if (i % 2) {
+      MakePrism(b, engine::TRS(Vector3(0), engine::Euler(0, w.Uniform(0, 360), 0), Vector3(1)), Notched(), -1, 2);
+    } else {
+      MakeCapsule(b, engine::TRS(Vector3(w.Uniform(-1, 1), 0, 0), engine::quat::identity, Vector3(1)), Vector3(0),
+                  w.Uniform(0.5f, 1.5f), 4, 1);
+    }
+    Pieces(a, sa, pa);
+    Pieces(b, sb, pb);
+    for (const Convex& x : pa)
+      for (const Convex& y : pb) {
+        if (!Gjk(x, y).overlap && Gjk(x, y).distance >= x.radius + y.radius) continue;
+        D2 dir;
+        double depth;
+        if (!Penetration2D(x, y, 0, dir, depth)) continue;
+        ++pushed;
+        EXPECT_NEAR(glm::length(dir), 1, 1e-9);
+        Convex moved = x;
+        moved.offset = D3(dir.x, 0, dir.y) * (depth + 1e-6);
+        const Closest c = Gjk(moved, y);
+        EXPECT_FALSE(c.overlap) << i;
+        EXPECT_GE(c.distance, y.radius - 1e-7) << i;
+        // And not further than needed: a shorter push leaves them overlapping.
+        moved.offset = D3(dir.x, 0, dir.y) * (depth * 0.98);
+        const Closest c2 = Gjk(moved, y);
+        EXPECT_TRUE(c2.overlap || c2.distance < y.radius) << i;
+      }
+  }
+  EXPECT_GT(pushed, 100);
+}
+
+TEST(PhysicsGeometryTest, OutlinesAreCheckedAndSplit) {
+  Outline o;
+  std::string error;
+  EXPECT_TRUE(MakeOutline({{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}}, o, error));  // closing copy dropped
+  EXPECT_EQ(o.points.size(), 4u);
+  EXPECT_EQ(o.pieces.size(), 1u);  // convex: one piece
+  double area = 0;  // turned counter-clockwise in (x, z)
+  for (std::size_t i = 0; i < o.points.size(); ++i) {
+    const Vector2 a = o.points[i], b = o.points[(i + 1) % o.points.size()];
+    area += a.x * b.y - b.x * a.y;
+  }
+  EXPECT_GT(area, 0);
+  EXPECT_TRUE(MakeOutline({{0, 0}, {3, 0}, {3, 1}, {1, 1}, {1, 3}, {0, 3}}, o, error));
+  EXPECT_EQ(o.pieces.size(), 4u);  // triangles of the concave outline
+  EXPECT_FALSE(MakeOutline({{0, 0}, {2, 0}, {0, 1}, {1, 2}}, o, error));
+  EXPECT_NE(error.find("cross"), std::string::npos);
+  EXPECT_FALSE(MakeOutline({{0, 0}, {1, 0}, {NAN, 1}}, o, error));
+  EXPECT_EQ(CirclePoints(2, 4)[1].y, 2.f);
+}
+
+}  // namespace
