@@ -174,10 +174,8 @@ bool Press(std::string_view name_or_path) {
   return Succeed();
 }
 
-bool Release(std::string_view name_or_path) {
-  auto go = Find(name_or_path);
-  HarnessState::Held* h = go ? HeldFor(*go) : nullptr;
-  if (!h) return Fail("release", name_or_path, "no harness finger holds it");
+// Lifts the finger that holds `h` and steps the frame that delivers the release.
+static bool LiftFinger(HarnessState::Held* h) {
   const HarnessState::Held held = *h;
   auto& list = State().held;
   list.erase(std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.finger == held.finger; }));
@@ -186,17 +184,19 @@ bool Release(std::string_view name_or_path) {
   return Succeed();
 }
 
+bool Release(std::string_view name_or_path) {
+  auto go = Find(name_or_path);
+  HarnessState::Held* h = go ? HeldFor(*go) : nullptr;
+  if (!h) return Fail("release", name_or_path, "no harness finger holds it");
+  return LiftFinger(h);
+}
+
 bool Click(std::string_view name_or_path) {
   engine::Ref<engine::GameObject> target;
   if (!PressAt("click", name_or_path, target)) return false;
   HarnessState::Held* h = target ? HeldFor(*target) : nullptr;
   if (!h) return Fail("click", name_or_path, "the object went away while pressed");
-  const HarnessState::Held held = *h;
-  auto& list = State().held;
-  list.erase(std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.finger == held.finger; }));
-  engine::Engine::Current().input().QueueTouchUp(held.finger, held.position);
-  Step();
-  return Succeed();
+  return LiftFinger(h);
 }
 
 bool Tap(std::string_view name_or_path) {
