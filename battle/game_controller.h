@@ -1,0 +1,177 @@
+#pragma once
+// The battle controller: one per battle scene, reached as GameController::instance. It makes the
+// battle's pools at creation and, in a single-player mission, the map, the player ship, the
+// teammate, every wave and crate group (inactive until released) and the tasks. The ships,
+// weapons and effects come back to it for slots, lists, pooled objects and sinkings.
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "battle/link.h"
+#include "battle/object_pool.h"
+#include "battle/ship_item.h"
+#include "battle/task.h"
+#include "content/level_info.h"
+#include "content/task_info.h"
+#include "engine/component.h"
+#include "engine/game_object.h"
+#include "engine/math.h"
+#include "engine/ref.h"
+#include "engine/value.h"
+#include "ui/label.h"
+#include "ui/widget.h"
+
+namespace Korvel::Constant {
+class MyEnvironment;
+}
+
+class CameraController;
+class Changjing;
+class PlayingButton;
+class ShipController;
+class YuleiMianpian;
+
+// One queued shell-impact report of an online battle.
+class boomCall {
+ public:
+  boomCall(int a_, float b_, int c_) : a(a_), b(b_), c(c_) {}
+  int a;    // the shell's server entity id
+  float b;  // flight time at the impact, seconds
+  int c;    // server entity id of the hit object, -1 without one
+};
+
+class GameController : public engine::Component {
+ public:
+  static constexpr int kShipSlots = 10;
+  static constexpr int kShellPool = 200;
+  static constexpr int kLowShellPool = 10;
+  static constexpr int kTorpedoPool = 100;
+  static constexpr int kEffectPool = 200;
+  // Explosions and splashes closer than this to one shown in the current half second are refused.
+  static constexpr float kEffectSpacing = 5.f;
+  // Anchor draws give up after this many tries (at least; 16 per anchor on big maps) and take the
+  // best anchor seen.
+  static constexpr int kAnchorDraws = 200;
+
+  // The controller of the current battle scene; reads as none once its scene is gone.
+  static engine::Ref<GameController> instance;
+
+  std::shared_ptr<ShipList> enemy_ships;
+  std::shared_ptr<ShipList> ally_ships;
+  battle::Link<Changjing> changjing;
+  battle::Link<PlayingButton> ui;  // scene
+  engine::Ref<engine::GameObject> ship_foward, ship_back, ship_boom, paokoupenhuo;
+  std::array<engine::Ref<engine::GameObject>, 5> box;  // crate templates by type 1..4
+  engine::Ref<engine::GameObject> paodan, yulei, baozha_1, shuihua;
+  battle::Link<CameraController> ca;  // scene
+  float time = 0.f;
+  Korvel::Constant::MyEnvironment* environment = nullptr;
+  bool ai = false;        // scene: fought on the device
+  bool freshman = false;  // scene: the tutorial
+  int s1 = 0, s2 = 0;
+  bool quit = false;
+  battle::Link<YuleiMianpian> yl_pian;
+  battle::Link<ShipController> ship;
+  battle::Link<ShipController> teammate;
+  int ship_count = 0;
+  std::array<std::shared_ptr<ShipItem>, kShipSlots> ships{};
+  std::vector<boomCall> booms;
+  battle::ObjectPool paodans, yuleis, baozhas, shuihuas;
+  std::vector<std::vector<std::string>> diren, daoju;
+  std::deque<std::vector<engine::Ref<engine::GameObject>>> dr, dj;
+  std::vector<engine::Ref<engine::GameObject>> daojus;
+  Korvel::Info::TaskInfo* task1 = nullptr;
+  Korvel::Info::TaskInfo* task2 = nullptr;
+  Korvel::Info::TaskInfo* task3 = nullptr;
+  Task task;
+  std::vector<std::string> targets;
+  // Tutorial (scene): step 0 to 11, the hint objects, the practice target, the pointer widget
+  // and the guidance line. The tutorial script drives them.
+  int fresh_step = 0;
+  engine::Ref<engine::GameObject> speed_p, zhuanwan_p, miaozhun_p, shoot_p, p1, p2, skip;
+  battle::Link<ShipController> sp1;
+  engine::Ref<ui::Widget> laaa;
+  engine::Ref<ui::Label> txt;
+  float six_time = 0.f;
+  std::array<engine::Ref<engine::GameObject>, 7> tu{};
+  // The battle result, none until the battle flow builds it.
+  engine::Value jieguo;
+  std::vector<engine::Vector3> baozha_ing, shuihua_ing;
+  int tar = 0, tar_num = 0;
+  int sum = 0;
+  Korvel::Info::LevelInfo* level = nullptr;
+  float Boom_time = 0.f;
+  int team = 0;
+  float wait = 0.f;
+  bool paidui = false;
+  float refresh_time = 0.f;
+  int ob = 0;
+  int diren_num = 0;
+  bool start = true;
+  float wait_time = 1.f;
+  float shuaxin_x = 100.f;
+  float clear_time = 0.f;
+  bool low = false;
+
+  // Set-up of the scene's battle (see the file comment).
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  // Makes one ship: a ShipAlone unit by key, or the player's selected ship for the empty key.
+  // None (logged) when its record or template is missing.
+  engine::Ref<engine::GameObject> setShip(const std::string& key);
+  // Makes one crate of type `key` and keeps it in daojus. None (logged) without its template.
+  engine::Ref<engine::GameObject> setBox(const std::string& key);
+  // The next ship slot: returns ship_count, then raises it.
+  int getShipId();
+
+  // Pools. Takes give none when the pool is empty; adds ignore none and an object already pooled.
+  engine::Ref<engine::GameObject> getPaodan(const engine::Vector3& position);
+  void addPaodan(const engine::Ref<engine::GameObject>& g);
+  engine::Ref<engine::GameObject> getYulei(const engine::Vector3& position);
+  void addYule(const engine::Ref<engine::GameObject>& g);
+  // Shows an explosion or a splash unless one was shown within kEffectSpacing in the current half
+  // second, or on the low tier: none then.
+  engine::Ref<engine::GameObject> getbaozha(const engine::Vector3& position);
+  engine::Ref<engine::GameObject> getShuihua(const engine::Vector3& position);
+  void addBaozha(const engine::Ref<engine::GameObject>& g);
+  void addShuihua(const engine::Ref<engine::GameObject>& g);
+
+  // Every registered ship picks its opposing list.
+  void FindTargets();
+  // A ship has sunk (single-player and the tutorial). The battle flow fills this in; for now the
+  // ship slot count and the enemy list are kept up to date.
+  void die(ShipController& sh);
+
+  // Mission placement: releases the next wave around a drawn centre, and places the next crate
+  // group. False when nothing was left to release.
+  bool ReleaseWave();
+  bool PlaceCrateGroup();
+  // Anchor tests of the mission placement; true rejects the anchor.
+  bool isNear(const engine::Vector3& t) const;
+  bool isNear2(const engine::Vector3& t) const;
+  bool isNear3(const engine::Vector3& t) const;
+  // Draws children of `parent` uniformly until `rejected` passes; after the bounded tries takes
+  // the drawn anchor that `badness` scores lowest. None when the parent has no children.
+  engine::Ref<engine::Transform> DrawAnchor(const engine::Transform* parent,
+                                            const std::function<bool(const engine::Vector3&)>& rejected,
+                                            const std::function<float(const engine::Vector3&)>& badness) const;
+
+  // Online impact reports (sent by the online report tick). The other online members (the
+  // player's avatar, the fire masks of the reporting entities, PlayerIn, the queue requests and
+  // the report tick) come with the online client.
+  void addBoom(const boomCall& bm) { booms.push_back(bm); }
+
+ private:
+  void MakePools();
+  void MakeMission();
+  void PlaceTeammate();
+  engine::Coroutine WaitandDo(battle::Link<ShipController> s);
+  engine::Ref<engine::GameObject> ShowEffect(battle::ObjectPool& pool, std::vector<engine::Vector3>& recent,
+                                             const engine::Vector3& p, bool explosion);
+};
