@@ -1,0 +1,119 @@
+#include "app/script.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+#include <utility>
+
+namespace naval::app {
+namespace {
+
+std::vector<std::string> Words(std::string_view line) {
+  std::vector<std::string> out;
+  std::string word;
+  for (char c : line) {
+    if (c == ' ' || c == '\t' || c == '\r') {
+      if (!word.empty()) out.push_back(std::exchange(word, {}));
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) out.push_back(word);
+  return out;
+}
+
+bool Number(const std::string& text, float& out) {
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(out);
+}
+
+bool Whole(const std::string& text, int& out) {
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && ptr == text.data() + text.size();
+}
+
+}  // namespace
+
+std::optional<engine::KeyCode> KeyByName(std::string_view name) {
+  using engine::KeyCode;
+  static const std::pair<std::string_view, KeyCode> kKeys[] = {
+      {"W", KeyCode::W},         {"A", KeyCode::A},           {"S", KeyCode::S},
+      {"D", KeyCode::D},         {"Q", KeyCode::Q},           {"E", KeyCode::E},
+      {"Tab", KeyCode::Tab},     {"LeftShift", KeyCode::LeftShift}, {"RightShift", KeyCode::RightShift},
+      {"Escape", KeyCode::Escape}, {"Space", KeyCode::Space}, {"Return", KeyCode::Return},
+      {"UpArrow", KeyCode::UpArrow}, {"DownArrow", KeyCode::DownArrow},
+      {"LeftArrow", KeyCode::LeftArrow}, {"RightArrow", KeyCode::RightArrow},
+  };
+  for (auto& [n, k] : kKeys)
+    if (n == name) return k;
+  return std::nullopt;
+}
+
+ScriptParse ParseScript(std::string_view text) {
+  ScriptParse r;
+  Script s;
+  std::istringstream in{std::string(text)};
+  std::string raw;
+  int number = 0;
+  auto fail = [&](const std::string& why) {
+    r.error = "line " + std::to_string(number) + ": " + why;
+    return r;
+  };
+  while (std::getline(in, raw)) {
+    ++number;
+    if (auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
+    auto w = Words(raw);
+    if (w.empty()) continue;
+    ScriptStep step;
+    step.line = number;
+    const std::string& verb = w[0];
+    if (verb == "wait") {
+      step.kind = ScriptStep::Kind::Wait;
+      if (w.size() != 2 || !Number(w[1], step.seconds) || step.seconds < 0.f) return fail("wait takes seconds (0 or more)");
+    } else if (verb == "frames") {
+      step.kind = ScriptStep::Kind::Frames;
+      if (w.size() != 2 || !Whole(w[1], step.frames) || step.frames < 0) return fail("frames takes a whole number");
+    } else if (verb == "press" || verb == "release" || verb == "tap" || verb == "click") {
+      step.kind = verb == "press"     ? ScriptStep::Kind::Press
+                  : verb == "release" ? ScriptStep::Kind::Release
+                  : verb == "tap"     ? ScriptStep::Kind::Tap
+                                      : ScriptStep::Kind::Click;
+      if (w.size() != 2) return fail(verb + " takes one widget name or path");
+      step.widget = w[1];
+    } else if (verb == "drag") {
+      step.kind = ScriptStep::Kind::Drag;
+      if (w.size() != 4 || !Number(w[2], step.dx) || !Number(w[3], step.dy)) return fail("drag takes a widget and DX DY");
+      step.widget = w[1];
+    } else if (verb == "key") {
+      if (w.size() != 3 || (w[1] != "down" && w[1] != "up")) return fail("key takes down|up and a key name");
+      auto key = KeyByName(w[2]);
+      if (!key) return fail("unknown key '" + w[2] + "'");
+      step.kind = w[1] == "down" ? ScriptStep::Kind::KeyDown : ScriptStep::Kind::KeyUp;
+      step.key = *key;
+      step.widget = w[2];
+    } else {
+      return fail("unknown step '" + verb + "'");
+    }
+    s.steps.push_back(std::move(step));
+  }
+  r.script = std::move(s);
+  return r;
+}
+
+std::string Describe(const ScriptStep& s) {
+  std::ostringstream o;
+  switch (s.kind) {
+    case ScriptStep::Kind::Wait: o << "wait " << s.seconds; break;
+    case ScriptStep::Kind::Frames: o << "frames " << s.frames; break;
+    case ScriptStep::Kind::Press: o << "press " << s.widget; break;
+    case ScriptStep::Kind::Release: o << "release " << s.widget; break;
+    case ScriptStep::Kind::Drag: o << "drag " << s.widget << " " << s.dx << " " << s.dy; break;
+    case ScriptStep::Kind::Tap: o << "tap " << s.widget; break;
+    case ScriptStep::Kind::Click: o << "click " << s.widget; break;
+    case ScriptStep::Kind::KeyDown: o << "key down " << s.widget; break;
+    case ScriptStep::Kind::KeyUp: o << "key up " << s.widget; break;
+  }
+  return o.str();
+}
+
+}  // namespace naval::app

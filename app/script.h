@@ -1,0 +1,43 @@
+#pragma once
+// Scripts of HUD inputs for the headless host. One step a line, '#' starts a comment:
+//   wait SECONDS            let game run for that long (at the host's frame rate)
+//   frames N                let N frames pass
+//   press WIDGET            put a finger down on a widget (by object name or path) and keep it there
+//   release WIDGET          lift the finger that holds it
+//   drag WIDGET DX DY       move the finger that holds it by DX, DY pixels
+//   tap WIDGET | click WIDGET
+//   key down KEY | key up KEY      (W, S, A, D, Tab, LeftShift, Escape, Space ...)
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/input.h"
+
+namespace naval::app {
+
+struct ScriptStep {
+  enum class Kind { Wait, Frames, Press, Release, Drag, Tap, Click, KeyDown, KeyUp };
+  Kind kind = Kind::Wait;
+  std::string widget;
+  float seconds = 0.f;
+  int frames = 0;
+  float dx = 0.f, dy = 0.f;
+  engine::KeyCode key = engine::KeyCode::None;
+  int line = 0;
+};
+
+struct Script {
+  std::vector<ScriptStep> steps;
+};
+
+struct ScriptParse {
+  std::optional<Script> script;
+  std::string error;  // "line N: ..." when the script is refused
+};
+
+ScriptParse ParseScript(std::string_view text);
+std::optional<engine::KeyCode> KeyByName(std::string_view name);
+std::string Describe(const ScriptStep& step);
+
+}  // namespace naval::app
