@@ -155,6 +155,11 @@ GameObject* Engine::CreateObject(std::string name, Transform* parent) {
 }
 
 void Engine::InsertStep(std::vector<Component*>& list, Component* c) {
+  // A list being walked only grows at its end; the newcomer takes its place after the walk.
+  if (walking_ == &list) {
+    deferred_steps_.push_back(c);
+    return;
+  }
   auto key = [](const Component* x) { return std::pair(x->type_->order, x->seq_); };
   auto k = key(c);
   if (list.empty() || (list.back() && key(list.back()) < k)) {
@@ -407,6 +412,7 @@ void Engine::DestroyNow(std::vector<Object*> targets) {
     for (auto* list : {&update_list_, &late_list_, &fixed_list_})
       std::erase_if(*list, [&](const Component* c) { return c && freed.count(c); });
     std::erase_if(deferred_components_, [&](const Component* c) { return freed.count(c) > 0; });
+    std::erase_if(deferred_steps_, [&](const Component* c) { return freed.count(c) > 0; });
   }
   // Free the memory last; the step lists hold no pointer to it any more.
   for (auto& o : objects_)
@@ -843,6 +849,17 @@ void Engine::RunStarts() {
 }
 
 void Engine::RunStep(std::vector<Component*>& list, std::uint32_t flag) {
+  walking_ = &list;
+  struct Done {
+    Engine& e;
+    std::vector<Component*>& list;
+    ~Done() {
+      e.walking_ = nullptr;
+      auto pending = std::move(e.deferred_steps_);
+      e.deferred_steps_.clear();
+      for (Component* c : pending) e.InsertStep(list, c);
+    }
+  } done{*this, list};
   std::size_t n = list.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = list[i];

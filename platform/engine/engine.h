@@ -235,6 +235,8 @@ class Engine {
   std::int64_t next_instance_id_ = 1;
 
   std::vector<Component*> update_list_, late_list_, fixed_list_;
+  std::vector<Component*>* walking_ = nullptr;  // the step list being walked
+  std::vector<Component*> deferred_steps_;      // added to it meanwhile
   bool lists_dirty_ = false;
   std::vector<Ref<Component>> pending_starts_;
   std::vector<Component*> deferred_components_;

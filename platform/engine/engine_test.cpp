@@ -200,6 +200,29 @@ TEST_F(LifecycleTest, ExecutionOrderByTypeThenCreation) {
                            "late.LateUpdate"}));
 }
 
+TEST_F(LifecycleTest, ComponentAddedDuringUpdateRunsNextFrameAndShiftsNobody) {
+  struct Spawner : engine::Component {
+    bool done = false;
+    void Update() override {
+      if (done) return;
+      done = true;
+      GameObject::Create("early2")->AddComponent<Early>();  // sorts before the running list's tail
+    }
+  };
+  engine::TypeRegistry::Register<Early>(-100);
+  GameObject::Create("spawner")->AddComponent<Spawner>();
+  GameObject::Create("plain")->AddComponent<Recorder>();
+  Step();
+  auto calls = Take();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "plain.Update"), 1);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "early2.Update"), 0);
+  Step();
+  calls = Take();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "plain.Update"), 1);
+  ASSERT_EQ(std::count(calls.begin(), calls.end(), "early2.Update"), 1);
+  EXPECT_LT(std::find(calls.begin(), calls.end(), "early2.Update"), std::find(calls.begin(), calls.end(), "plain.Update"));
+}
+
 TEST_F(LifecycleTest, TimeScaleZeroFreezesGameTimeAndFixedSteps) {
   auto go = GameObject::Create("a");
   go->AddComponent<Recorder>();
