@@ -14,6 +14,7 @@
 #include "battle/yulei_mianpian.h"
 #include "content/my_environment.h"
 #include "content/my_util.h"
+#include "core/audio_manager.h"
 #include "core/file_utils.h"
 #include "core/flurry_logger.h"
 #include "core/game_object_extension.h"
@@ -25,6 +26,7 @@
 #include "engine/reset.h"
 #include "engine/time.h"
 #include "net/event.h"
+#include "ui/tweens.h"
 
 using engine::GameObject;
 using engine::Ref;
@@ -263,8 +265,121 @@ void GameController::Update() {
     baozha_ing.clear();
     shuihua_ing.clear();
   }
-  // The mission's clock, its releases of crates and waves, its end, the tutorial script and the
-  // online queueing and reports follow here as the battle flow is built.
+  if (freshman) {
+    TutorialStep();
+    return;
+  }
+  if (quit) return;
+  // Online queueing and its report tick belong to the online client.
+  if (!ai) return;
+  MissionStep();
+}
+
+void GameController::MissionStep() {
+  const float dt = engine::Time::deltaTime();
+  if (wait_time > 0.f) {
+    wait_time -= dt;
+    if (wait_time <= 0.f) {
+      // Once only: a second start would pause the battle on the briefing again.
+      if (ui && !ui->start) ui->GameStart();
+      if (teammate) {
+        teammate->ai = true;
+        teammate->Init(1);
+      }
+    }
+    return;
+  }
+
+  if (!Finished()) time -= dt;
+
+  const bool briefing_open = ui && ui->mission_info && ui->mission_info->activeSelf();
+  if (enemy_ships && enemy_ships->empty() && !briefing_open) {
+    const float now = engine::Time::time();
+    const bool running = engine::Time::timeScale() > 0.f;
+    if (refresh_time == 0.f && running) {
+      refresh_time = now;
+      PlaceCrateGroup();
+    }
+    if (now - refresh_time > 2.f && running) {
+      if (start) {
+        start = false;
+        AudioManager::Instance()->GameStart();
+      }
+      refresh_time = 0.f;
+      ReleaseWave();
+    }
+  }
+
+  if (time <= 0.f && !Finished()) TimeOut();
+}
+
+void GameController::TimeOut() {
+  StartCoroutine(WaitandOver(kLossLeaveDelay), "WaitandOver");
+  AudioManager::Instance()->Fail();
+  time = 0.f;
+  ShowBanner(ui ? ui->Mission_failed : Ref<GameObject>{}, false);
+  over();
+}
+
+void GameController::FriendlyLoss() {
+  StartCoroutine(WaitandOver(kLossLeaveDelay), "WaitandOver");
+  ShowBanner(ui ? ui->Mission_failed : Ref<GameObject>{}, true);
+  AudioManager::Instance()->Fail();
+  // Settled now: a last target sunk before the battle is left must not turn the loss into a win.
+  over();
+}
+
+void GameController::ShowBanner(const Ref<GameObject>& banner, bool tween) {
+  if (!banner) return;
+  if (tween)
+    if (auto fade = banner->GetComponent<ui::TweenAlpha>()) fade->enabled(true);
+  GameObjectExtension::SetActiveRecursive(banner, true);
+}
+
+engine::Coroutine GameController::WaitandText(float t) {
+  co_yield engine::WaitForSeconds{t};
+  AudioManager::Instance()->MissionComplete();
+  ShowBanner(ui ? ui->Mission_complete : Ref<GameObject>{}, true);
+}
+
+engine::Coroutine GameController::WaitandOver(float t) {
+  co_yield engine::WaitForSeconds{t};
+  if (ui) ui->quit();
+}
+
+engine::Coroutine GameController::WaitandRate(float t) {
+  co_yield engine::WaitForSeconds{t};
+  if (ui) ui->rate();
+}
+
+void GameController::AloneTitle(const std::string& text) {
+  if (ui && ui->alone_title) ui->alone_title->text(text);
+}
+
+void GameController::AloneTxt(const std::string& text) {
+  if (ui && ui->alone_txt) ui->alone_txt->text(text);
+}
+
+engine::Value GameController::over() {
+  if (Finished()) return jieguo;
+  if (enemy_ships && enemy_ships->empty() && dr.empty()) task.KillAll();
+  task.setHpLeft(ship && ship->max_hp > 0.f ? ship->hp / ship->max_hp : 0.f);
+  const engine::Value info = task.getInfo();
+  auto complete = [&info, this](const Korvel::Info::TaskInfo* t, const char* which) {
+    if (!t) {
+      Fault(std::string("The mission has no record for its task ") + which + "; it counts as not complete.");
+      return false;
+    }
+    return t->Complete(info);
+  };
+  const bool t1 = complete(task1, "1"), t2 = complete(task2, "2"), t3 = complete(task3, "3");
+  if (!t1) Zb::Qn::Singleton<FlurryLogger>::Instance().Level_Play_Failed(environment ? environment->Level() : 0);
+  // The lobby looks for the "alone" key only; a map cannot hold itself, so it holds a marker.
+  jieguo = engine::Value::MapOf({{"1", engine::Value(t1)},
+                                 {"2", engine::Value(t2)},
+                                 {"3", engine::Value(t3)},
+                                 {"alone", engine::Value(true)}});
+  return jieguo;
 }
 
 void GameController::OnDestroy() { net::Event::deregisterOut(this); }
@@ -398,7 +513,10 @@ Ref<GameObject> GameController::ShowEffect(battle::ObjectPool& pool, std::vector
 }
 
 void GameController::FindTargets() {
-  if (ui && ui->matching && ui->matching->activeSelf()) Hide(ui->matching);
+  if (ui && ui->matching && ui->matching->activeSelf()) {
+    AudioManager::Instance()->MathingOver();
+    Hide(ui->matching);
+  }
   const int n = std::min(ship_count, kShipSlots);
   for (int i = 0; i < n; ++i) {
     const auto& entry = ships[static_cast<std::size_t>(i)];
@@ -407,24 +525,45 @@ void GameController::FindTargets() {
 }
 
 void GameController::die(ShipController& sh) {
-  // Tutorial steps, the result and its banners and sounds belong to the battle flow.
-  if (freshman) return;
+  if (freshman) {
+    Next();
+    return;
+  }
+  if (Finished()) return;
   ship_count -= 1;
-  if (sh.friend_) return;
-  if (sh.item && enemy_ships)
-    enemy_ships->erase(std::remove(enemy_ships->begin(), enemy_ships->end(), sh.item), enemy_ships->end());
+  if (sh.friend_) {
+    FriendlyLoss();
+    return;
+  }
   if (auto it = std::find(targets.begin(), targets.end(), sh.alone_id); it != targets.end()) {
     targets.erase(it);
-    if (dr.empty()) tar += 1;
+    if (dr.empty()) {
+      tar += 1;
+      AloneTxt("Target Destoryed: " + std::to_string(tar) + "/" + std::to_string(tar_num));
+    }
   }
-  if (!dr.empty()) tar += 1;
+  if (!dr.empty()) {
+    tar += 1;
+    AloneTxt("Units Destoryed: " + std::to_string(tar) + "/" + std::to_string(tar_num));
+  }
   s1 += 1;
   if (sh.type.find("dd") != std::string::npos) task.Killdd();
   if (sh.type.find("bb") != std::string::npos) task.Killbb();
   if (sh.type.find("ca") != std::string::npos) task.Killca();
   if (sh.type.find("turrets") != std::string::npos) task.KillTureets();
-  if (targets.empty()) task.Win();
-  if (ship) ship->kills += 1;
+  if (sh.item && enemy_ships)
+    enemy_ships->erase(std::remove(enemy_ships->begin(), enemy_ships->end(), sh.item), enemy_ships->end());
+  if (targets.empty()) {
+    task.Win();
+    StartCoroutine(WaitandText(kWinBannerDelay), "WaitandText");
+    over();
+    StartCoroutine(WaitandOver(kWinLeaveDelay), "WaitandOver");
+  }
+  if (ui && ui->destroy_icon) ui->destroy_icon->go();
+  if (ui && ui->ship)
+    ui->ship->kills += 1;
+  else if (ship)
+    ship->kills += 1;
 }
 
 // --- Mission placement --------------------------------------------------------------------------
@@ -484,11 +623,17 @@ Ref<engine::Transform> GameController::DrawAnchor(const engine::Transform* paren
 bool GameController::ReleaseWave() {
   if (dr.empty() || !changjing) return false;
   ob += 1;
+  AloneTitle("Wave " + std::to_string(ob) + "/" + std::to_string(diren_num));
   std::vector<Ref<GameObject>> wave = std::move(dr.front());
   dr.pop_front();
   tar = 0;
   tar_num = static_cast<int>(wave.size());
-  if (dr.empty()) tar_num = static_cast<int>(targets.size());
+  if (!dr.empty()) {
+    AloneTxt("Units Destoryed: 0/" + std::to_string(tar_num));
+  } else {
+    tar_num = static_cast<int>(targets.size());
+    AloneTxt("Target Destoryed: 0/" + std::to_string(tar_num));
+  }
 
   const Vector3 player = ship ? ship->transform().position() : Vector3(0.f);
   auto draw_centre = [this] {

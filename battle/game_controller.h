@@ -1,14 +1,17 @@
 #pragma once
 // The battle controller: one per battle scene, reached as GameController::instance. It makes the
 // battle's pools at creation and, in a single-player mission, the map, the player ship, the
-// teammate, every wave and crate group (inactive until released) and the tasks. The ships,
-// weapons and effects come back to it for slots, lists, pooled objects and sinkings.
+// teammate, every wave and crate group (inactive until released) and the tasks. Each frame it
+// runs the mission (clock, crate groups and waves, the win and the loss, the result) or the
+// tutorial script. The ships, weapons and effects come back to it for slots, lists, pooled
+// objects and sinkings.
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "battle/link.h"
@@ -29,6 +32,7 @@ namespace Korvel::Constant {
 class MyEnvironment;
 }
 
+class CamFreshman;
 class CameraController;
 class Changjing;
 class PlayingButton;
@@ -56,6 +60,15 @@ class GameController : public engine::Component {
   // Anchor draws give up after this many tries (at least; 16 per anchor on big maps) and take the
   // best anchor seen.
   static constexpr int kAnchorDraws = 200;
+  // Tutorial steps run from 0 to kLastStep; Next does nothing past it.
+  static constexpr int kLastStep = 11;
+  // End timeline of a mission: the win banner after kWinBannerDelay, the battle left after
+  // kWinLeaveDelay on a win or kLossLeaveDelay on a loss; the rating panel kRateDelay after the
+  // tutorial's last step.
+  static constexpr float kWinBannerDelay = 3.f;
+  static constexpr float kWinLeaveDelay = 7.f;
+  static constexpr float kLossLeaveDelay = 4.f;
+  static constexpr float kRateDelay = 2.f;
 
   // The controller of the current battle scene; reads as none once its scene is gone.
   static engine::Ref<GameController> instance;
@@ -96,6 +109,7 @@ class GameController : public engine::Component {
   battle::Link<ShipController> sp1;
   engine::Ref<ui::Widget> laaa;
   engine::Ref<ui::Label> txt;
+  battle::Link<CamFreshman> cf;  // scene, tutorial: the opening camera flight
   float six_time = 0.f;
   std::array<engine::Ref<engine::GameObject>, 7> tu{};
   // The battle result, none until the battle flow builds it.
@@ -121,6 +135,8 @@ class GameController : public engine::Component {
   void Awake() override;
   void Update() override;
   void OnDestroy() override;
+  // "Next" (sent by the tutorial's camera flight) advances the tutorial.
+  bool OnMessage(std::string_view method, const engine::Value& arg) override;
 
   // Makes one ship: a ShipAlone unit by key, or the player's selected ship for the empty key.
   // None (logged) when its record or template is missing.
@@ -144,9 +160,20 @@ class GameController : public engine::Component {
 
   // Every registered ship picks its opposing list.
   void FindTargets();
-  // A ship has sunk (single-player and the tutorial). The battle flow fills this in; for now the
-  // ship slot count and the enemy list are kept up to date.
+  // A ship has sunk (single-player and the tutorial): counters, targets, the win and the loss.
+  // Once the result exists a sinking changes nothing.
   void die(ShipController& sh);
+  // The battle result, built once: {"1", "2", "3": the three tasks complete, "alone": marker}.
+  // A loss (friendly ship sunk, clock at zero) builds it at once, so it is never a win.
+  engine::Value over();
+  // True once the result is built (a win or a loss is settled).
+  bool Finished() const { return !jieguo.IsNone(); }
+
+  // Tutorial: advances one step (nothing past the last step, nor within a second of real time
+  // of a freeze at steps 5 and 8), and logs the step events from the current step to the last
+  // one when the tutorial is skipped.
+  void Next();
+  void Skip();
 
   // Mission placement: releases the next wave around a drawn centre, and places the next crate
   // group. False when nothing was left to release.
@@ -172,6 +199,19 @@ class GameController : public engine::Component {
   void MakeMission();
   void PlaceTeammate();
   engine::Coroutine WaitandDo(battle::Link<ShipController> s);
+  engine::Coroutine WaitandText(float t);
+  engine::Coroutine WaitandOver(float t);
+  engine::Coroutine WaitandRate(float t);
+  void MissionStep();
+  void TimeOut();
+  void FriendlyLoss();
+  void ShowBanner(const engine::Ref<engine::GameObject>& banner, bool tween);
+  void TutorialStep();
+  void EnterStep(int step);
+  void ShowHint(int i, bool show);
+  std::string Guidance(int step) const;
+  void AloneTitle(const std::string& text);
+  void AloneTxt(const std::string& text);
   engine::Ref<engine::GameObject> ShowEffect(battle::ObjectPool& pool, std::vector<engine::Vector3>& recent,
                                              const engine::Vector3& p, bool explosion);
 };

@@ -1,37 +1,608 @@
 #include "battle/playing_button.h"
 
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "battle/camera_controller.h"
+#include "battle/changjing.h"
+#include "battle/drag_and_press.h"
+#include "battle/game_controller.h"
+#include "battle/hp.h"
+#include "battle/hud_text.h"
+#include "battle/ngui_xuetiao_item.h"
+#include "battle/pao.h"
 #include "battle/ship_controller.h"
+#include "battle/ship_item.h"
+#include "content/my_environment.h"
+#include "content/scene_manager.h"
+#include "content/test_android.h"
+#include "core/audio_manager.h"
+#include "core/flurry_logger.h"
 #include "core/game_object_extension.h"
+#include "core/singleton.h"
+#include "engine/application.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/physics.h"
+#include "engine/time.h"
+#include "net/app.h"
+#include "net/entity.h"
+#include "net/event.h"
+#include "online/client_app.h"
+#include "ui/event_listener.h"
 
-void Buff::on(int tt) {
-  time = t = static_cast<float>(tt);
-  if (!gameObject().activeSelf())
-    GameObjectExtension::SetActiveRecursive(engine::Ref<engine::GameObject>(gameObject()), true);
+namespace {
+
+bool Has(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
+
+bool Active(const engine::Ref<engine::GameObject>& g) { return g && g->activeSelf(); }
+
+// A copy of a pool template under `parent`, at local scale 1.
+engine::Ref<engine::GameObject> PoolCopy(const engine::Ref<engine::GameObject>& tpl, engine::Transform* parent) {
+  auto copy = engine::Instantiate(tpl, parent);
+  if (copy) copy->transform().localScale(engine::Vector3(1.f));
+  return copy;
 }
 
-void Buff::die() { GameObjectExtension::SetActiveRecursive(engine::Ref<engine::GameObject>(gameObject()), false); }
+engine::Transform* ParentOf(const engine::Ref<engine::GameObject>& g) { return g ? g->transform().parent() : nullptr; }
 
-void TimeToClose::On(const std::string& s) {
-  t = time;
-  text = s;
+}  // namespace
+
+// --- Set-up ---
+
+void PlayingButton::Awake() {
+  UIButtonListenner::Awake();
+  BindControls();
+  const net::Owner owner{this, "PlayingButton"};
+  // The avatar comes as an entity reference or as its bare id.
+  net::Event::registerOut("addHP", owner, "addHP", [this](engine::Value en, int v) {
+    if (auto ref = en.Get<engine::EntityId>()) addHP(*ref, v);
+    else if (auto id = en.Get<std::int32_t>()) addHP(engine::EntityId{*id}, v);
+    else engine::Log::Warning("battle", "addHP: no avatar given");
+  });
+  net::Event::registerOut("onKilled", owner, "onKilled", [this](int id, int tar_id) { onKilled(id, tar_id); });
+  net::Event::registerOut("onBackToAccount", owner, "onBackToAccount", [this](engine::Value en) {
+    onBackToAccount(en.Get<engine::EntityId>().value_or(engine::EntityId{}));
+  });
+  net::Event::registerOut("onGameOver", owner, "onGameOver", [this](engine::ValueMap info) { onGameOver(info); });
+  net::Event::registerOut("KilledBy", owner, "KilledBy", [this](std::string name) { KilledBy(name); });
+  if (yulei) {
+    yulei->d = d;
+    yulei->e = e;
+  }
+  if (gear) dang_icon = gear->GetComponent<ui::Sprite>();
+  if (xuetiao) xuetiao_scroll = xuetiao->GetComponent<SpriteScroll>();
+  if (kills_txt) kills_txt->setNum(0);
+  if (damage_txt) damage_txt->setNum(0);
+  engine::Transform* icons = ParentOf(shoot_ship);
+  if (shoot_ship)
+    for (int i = 0; i < kShipIcons; ++i)
+      if (auto copy = PoolCopy(shoot_ship, icons)) shoot_ships.push_back(copy);
+  if (box_icon)
+    for (int i = 0; i < kBoxIcons; ++i)
+      if (auto copy = PoolCopy(box_icon, icons ? icons : ParentOf(box_icon))) box_icons.push_back(copy);
 }
 
-void PlayingButton::GameStart() { start = true; }
+void PlayingButton::BindControls() {
+  engine::Ref<PlayingButton> self(this);
+  for (auto& marker : GetComponentsInChildren<DragAndPress>(true)) {
+    auto listener = ui::EventListener::Get(marker->gameObject());
+    if (marker->press)
+      listener->onPress += [self](engine::GameObject& g, bool pressed) {
+        if (self) self->onPress(g, pressed);
+      };
+    if (marker->drag)
+      listener->onDrag += [self](engine::GameObject& g, engine::Vector2 delta) {
+        if (self) self->onDrag(g, delta);
+      };
+  }
+}
 
-void PlayingButton::setShip(ShipController& s) { ship = s; }
+void PlayingButton::Start() {
+  if (!game) game = GameController::instance;
+  const bool single = SinglePlayer();
+  if (playerInfo) single ? off(playerInfo) : on(playerInfo);
+  if (alone_target) (single && !Tutorial()) ? on(alone_target) : off(alone_target);
+  if (info_button) info_button->SetActive(!single);
+  if (hp_text) hp_text->SetActive(false);
+  engine::Transform* bars = ParentOf(xuetiao_item);
+  const engine::Ref<engine::GameObject>& bar = single ? danji_xuetiao : xuetiao_item;
+  const int count = single ? (game ? game->sum - 1 : 0) : kOnlineBars;
+  if (bar)
+    for (int i = 0; i < count; ++i)
+      if (auto copy = PoolCopy(bar, bars ? bars : ParentOf(bar))) {
+        copy->SetActive(false);
+        xuetiaos.push_back(copy);
+      }
+}
 
-void PlayingButton::addXuetiao(ShipController&, const std::string&) { ++xuetiao_sum; }
+void PlayingButton::OnDestroy() {
+  net::Event::deregisterOut(this);
+  engine::Time::timeScale(1.f);
+  if (ClientApp::instance) ClientApp::instance->game = false;
+}
 
-engine::Ref<engine::GameObject> PlayingButton::new_icon(int, const std::string&) { return {}; }
+void PlayingButton::GameStart() {
+  start = true;
+  for (auto* g : {&Mission_complete, &Mission_failed, &setting_panel, &quit_panel, &info_panel, &rate_panel,
+                  &help_panel, &top, &die})
+    off(*g);
+  if (!SinglePlayer() || Tutorial()) {
+    off(mission_info);
+  } else {
+    for (auto& p : panel)
+      if (p) p->enabled(false);
+    engine::Time::timeScale(0.f);
+  }
+  if (shoot_ship) shoot_ship->SetActive(false);
+  if (box_icon) box_icon->SetActive(false);
+  for (auto& g : shoot_ships)
+    if (g) g->SetActive(false);
+  for (auto& g : box_icons)
+    if (g) g->SetActive(false);
+}
 
-void PlayingButton::ShipDestory(const engine::Ref<engine::GameObject>&) {}
+void PlayingButton::setShip(ShipController& s) {
+  ship = s;
+  if (!s.paokong) return;
+  const auto& turrets = s.paokong->paotas;
+  for (std::size_t i = 0; i < turrets.size(); ++i) {
+    if (i >= conditions.size()) {
+      engine::Log::Warning("battle", "HUD has no reload gauge for turret " + std::to_string(i));
+      break;
+    }
+    Condition* gauge = conditions[i].get();
+    if (!gauge) continue;
+    gauge->p = turrets[i];
+    on(engine::Ref<engine::GameObject>(gauge->gameObject()));
+    gauge->d = d;
+    gauge->e = e;
+  }
+}
 
-engine::Ref<engine::GameObject> PlayingButton::new_Box(int, const engine::Ref<engine::GameObject>&) { return {}; }
+// --- Pools ---
 
-void PlayingButton::BoxDestory(const engine::Ref<engine::GameObject>&) {}
+void PlayingButton::addXuetiao(ShipController& s, const std::string& name) {
+  if (xuetiao_sum < 0 || static_cast<std::size_t>(xuetiao_sum) >= xuetiaos.size()) return;
+  engine::Ref<engine::GameObject> bar = xuetiaos[static_cast<std::size_t>(xuetiao_sum)];
+  ++xuetiao_sum;
+  if (!bar) return;
+  if (engine::Transform* parent = ParentOf(xuetiao_item)) bar->transform().SetParent(parent);
+  bar->transform().localScale(engine::Vector3(1.f));
+  if (auto item = bar->GetComponent<NGUIXuetiaoItem>()) item->setShip(s, name);
+}
 
-void PlayingButton::addHPAI(ShipController& s, int hp) { sh_text[s.id] += hp; }
+engine::Ref<engine::GameObject> PlayingButton::new_icon(int team, const std::string& type) {
+  while (!shoot_ships.empty() && !shoot_ships.front()) shoot_ships.pop_front();
+  if (shoot_ships.empty()) {
+    engine::Log::Warning("battle", "no free minimap ship icon");
+    return {};
+  }
+  engine::Ref<engine::GameObject> icon = shoot_ships.front();
+  shoot_ships.pop_front();
+  on(icon);
+  if (auto sprite = icon->GetComponent<ui::Sprite>()) {
+    if (type == "dd") sprite->spriteName("tubiao_quzhu");
+    else if (type == "bb") sprite->spriteName("tubiao_zhanlie");
+    else if (type == "ca") sprite->spriteName("tubiao_xunyang");
+    if (team == 2) sprite->color(engine::Color::red);
+    else if (team == 1) sprite->color(engine::Color::green);
+  }
+  if (type == "turrets")
+    if (auto stretch = icon->GetComponent<ui::Stretch>()) stretch->relativeSize = engine::Vector2(0.04f, 0.04f);
+  if (team == 0 && cam) cam->container = icon;
+  return icon;
+}
 
-void PlayingButton::Die(bool) {}
+engine::Ref<engine::GameObject> PlayingButton::new_Box(int type, const engine::Ref<engine::GameObject>& crate) {
+  while (!box_icons.empty() && !box_icons.front()) box_icons.pop_front();
+  if (box_icons.empty()) {
+    engine::Log::Warning("battle", "no free minimap crate icon");
+    return {};
+  }
+  engine::Ref<engine::GameObject> icon = box_icons.front();
+  box_icons.pop_front();
+  on(icon);
+  if (auto anchor = icon->GetComponent<ui::Anchor>()) {
+    anchor->enabled(true);
+    if (crate && game && game->changjing)
+      anchor->relativeOffset = MapOffset(crate->transform().position(), game->changjing->map_size);
+  }
+  if (auto sprite = icon->GetComponent<ui::Sprite>()) {
+    static const char* const kSprites[] = {"xiaotu_yinbi", "xiaotu_gongji", "xiaotu_sudu", "xiaotu_jiaxue"};
+    if (type >= 1 && type <= 4) sprite->spriteName(kSprites[type - 1]);
+  }
+  return icon;
+}
 
-void PlayingButton::aimShow(bool) {}
+void PlayingButton::ShipDestory(const engine::Ref<engine::GameObject>& icon) {
+  if (!icon) return;
+  off(icon);
+  shoot_ships.push_back(icon);
+}
+
+void PlayingButton::BoxDestory(const engine::Ref<engine::GameObject>& icon) {
+  if (!icon) return;
+  off(icon);
+  box_icons.push_back(icon);
+}
+
+engine::Vector2 PlayingButton::MapOffset(const engine::Vector3& position, float map_size) {
+  if (map_size <= 0.f) return engine::Vector2(0.05f, -1.f);
+  const float fx = std::clamp((position.x + map_size) / map_size * 0.5f, 0.f, 1.f);
+  const float fz = std::clamp((position.z + map_size) / map_size * 0.5f, 0.f, 1.f);
+  return engine::Vector2(engine::Mathf::Lerp(0.05f, 1.f, fx), engine::Mathf::Lerp(-1.f, -0.05f, fz));
+}
+
+void PlayingButton::xiaoditu(ShipItem& s, bool duiyou) {
+  if (!s.icon || !s.ship) return;
+  if (!duiyou) s.icon->SetActive(s.ship->detected && s.ship->hp > 0.f);
+  if (auto anchor = s.icon->GetComponent<ui::Anchor>(); anchor && game && game->changjing)
+    anchor->relativeOffset = MapOffset(s.ship->transform().position(), game->changjing->map_size);
+  s.icon->transform().localEulerAngles(
+      engine::Vector3(0.f, 0.f, 90.f - s.ship->transform().localEulerAngles().y));
+}
+
+// --- Damage numbers and online events ---
+
+void PlayingButton::addHPAI(ShipController& s, int v) {
+  auto [it, fresh] = sh_text.try_emplace(s.id, 0);
+  it->second += v;
+  if (fresh) StartCoroutine(ShowDamage(s.id, battle::Link<ShipController>(s), {}), "ShowDamage");
+}
+
+void PlayingButton::addHP(engine::EntityId en, int v) {
+  auto [it, fresh] = sh_text.try_emplace(en.id, 0);
+  it->second += v;
+  if (fresh) StartCoroutine(ShowDamage(en.id, {}, en), "ShowDamage");
+}
+
+engine::Coroutine PlayingButton::ShowDamage(int key, battle::Link<ShipController> target, engine::EntityId entity) {
+  co_yield engine::WaitForSeconds{kDamageGather};
+  auto it = sh_text.find(key);
+  if (it == sh_text.end()) co_return;
+  const int sum = it->second;
+  sh_text.erase(it);
+  engine::Ref<engine::Transform> over_ship;
+  if (target) {
+    over_ship = engine::Ref<engine::Transform>(&target->transform());
+  } else if (!entity.IsNone()) {
+    if (net::Entity* en = net::App::findEntity(entity); en && en->renderObj)
+      over_ship = engine::Ref<engine::Transform>(&en->renderObj->transform());
+  }
+  // The ship may have sunk and gone while the hits were gathered.
+  if (!over_ship || !hp_text) co_return;
+  auto number = engine::Instantiate(hp_text, hp_text->transform().parent());
+  if (!number) co_return;
+  on(number);
+  if (auto label = number->GetComponent<ui::Label>()) label->text(std::to_string(sum));
+  if (auto floating = number->GetComponent<::hp>()) floating->go(*over_ship);
+}
+
+void PlayingButton::addPlayer(engine::EntityId en, bool team) {
+  int& used = team ? t1 : t2;
+  const int row = (team ? 0 : 3) + used;
+  if (used >= 3 || row < 0 || static_cast<std::size_t>(row) >= players.size()) {
+    engine::Log::Warning("battle", "scoreboard has no free row for entity " + std::to_string(en.id));
+    return;
+  }
+  ++used;
+  if (auto& r = players[static_cast<std::size_t>(row)]) r->SendMessage("setEntity", engine::Value(en));
+}
+
+void PlayingButton::onKilled(int id, int) {
+  const int me = net::App::playerId();
+  if (me != 0 && id == me && destroy_icon) destroy_icon->go();
+}
+
+void PlayingButton::KilledBy(const std::string& name) {
+  if (killed_by_txt) killed_by_txt->text("killed by [ff0000]" + battle::EscapeMarkup(name) + "[-]");
+}
+
+void PlayingButton::Die(bool t) {
+  if (SinglePlayer()) return;
+  t ? on(die) : off(die);
+}
+
+void PlayingButton::aimShow(bool show) { show ? on(aim_panel) : off(aim_panel); }
+
+// --- After each frame ---
+
+std::string PlayingButton::ClockText(float t) {
+  const int s = std::abs(static_cast<int>(std::floor(t)));
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d", s / 60, s % 60);
+  return text;
+}
+
+void PlayingButton::LateUpdate() {
+  if (!start) return;
+  if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) back();
+  if (over) return;
+  LateReadOut();
+}
+
+void PlayingButton::LateReadOut() {
+  if (ship) {
+    pao* guns = ship->paokong.get();
+    if (zhunxing && guns) {
+      zhunxing->fillAmount(guns->reload);
+      if (!ca || ca->p <= 0) zhunxing->color(engine::Color(0.2f, 0.2f, 0.2f, 1.f));
+      else if (guns->reload == 1.f) zhunxing->color(engine::Color::green);
+      else zhunxing->color(tiandan);
+    }
+    if (gear && ship->dang >= 0 && static_cast<std::size_t>(ship->dang) < gears.size())
+      gear->relativeOffset = engine::Vector2(gear->relativeOffset.x, gears[static_cast<std::size_t>(ship->dang)]);
+    if (dang_icon)
+      dang_icon->spriteName(ship->dang == 3 ? std::string("speed_button") : "dangwei0" + std::to_string(4 - ship->dang));
+    if (hp)
+      hp->text("HP:" + std::to_string(static_cast<long>(std::floor(ship->hp))) + "/" +
+               std::to_string(static_cast<long>(std::floor(ship->max_hp))));
+    if (xue > ship->hp && been_attacked) {
+      been_attacked->ResetToBeginning();
+      been_attacked->PlayForward();
+    }
+    xue = ship->hp;
+    const float f = ship->max_hp > 0.f ? ship->hp / ship->max_hp : 0.f;
+    if (xuetiao_scroll) xuetiao_scroll->changeNum(f);
+    if (xuetiao) xuetiao->color(f > 0.66f ? a : f > 0.33f ? b : c);
+    if (ca) ca->move = engine::Vector2(0.f);
+    if (speed) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.1fft", static_cast<double>(ship->speed * 15.f));
+      speed->text(text);
+    }
+    if (kills_txt) kills_txt->changeNum(ship->kills);
+    if (damage_txt) damage_txt->changeNum(ship->damage);
+  }
+  if (game && !Tutorial()) {
+    for (const auto* list : {game->ally_ships.get(), game->enemy_ships.get()}) {
+      if (!list) continue;
+      const bool allies = list == game->ally_ships.get();
+      for (const auto& item : *list)
+        if (item) xiaoditu(*item, allies);
+    }
+  }
+  if (cam && ca) cam->transform().localEulerAngles(engine::Vector3(0.f, 0.f, 90.f - ca->transform().eulerAngles().y));
+  if (time && game) {
+    const float now = engine::Time::time();
+    const int s = std::abs(static_cast<int>(std::floor(game->time)));
+    if (s < 30 && game->time > 0.f) {
+      if (now - shan > 0.5f) {
+        tx = -tx;
+        shan = now;
+      }
+      const float k = std::clamp((now - shan) * 2.f, 0.f, 1.f);
+      time->alpha(tx == 1 ? engine::Mathf::Lerp(0.f, 1.f, k) : engine::Mathf::Lerp(1.f, 0.f, k));
+    }
+    time->text(ClockText(game->time));
+  }
+  if (game) {
+    if (tem1) tem1->text(std::to_string(game->s1));
+    if (tem2) tem2->text(std::to_string(game->s2));
+  }
+}
+
+// --- Mode tests ---
+
+bool PlayingButton::SinglePlayer() const { return game && game->ai; }
+bool PlayingButton::Tutorial() const { return game && game->freshman; }
+int PlayingButton::TutorialStep() const { return game ? game->fresh_step : 0; }
+
+// --- Touches ---
+
+void PlayingButton::onPress(engine::GameObject& t, bool isPressed) {
+  const std::string& name = t.name();
+  if (!isPressed && Has(name, "scroll")) {
+    last_scroll_time = 0.f;
+    scroll = false;
+  }
+  if (!ship) return;
+  // A release always goes through, so nothing stays held when the ship sank meanwhile or the
+  // tutorial froze between press and release.
+  if (isPressed) {
+    if (ship->hp <= 0.f) return;
+    if (Tutorial() && (TutorialStep() == 5 || TutorialStep() == 8)) {
+      game->Next();
+      return;
+    }
+  }
+  pao* guns = ship->paokong.get();
+  if (guns && Has(name, "fire") && isPressed != guns->fire) {
+    guns->fire = isPressed;
+    if (isPressed) guns->fire_down = true;
+  }
+  if (guns && Has(name, "yulei")) guns->yulei = isPressed;
+  const bool lever = Has(name, "down") || Has(name, "up");
+  if (isPressed) {
+    if (Has(name, "left")) ship->move.x = -1.f;
+    if (Has(name, "right")) ship->move.x = 1.f;
+    if (lever) {
+      ship->huandang_time = 0.f;
+      tp = 0.f;
+    }
+  } else {
+    if (lever) tp = 0.f;
+    if (Has(name, "left") || Has(name, "right")) ship->move.x = 0.f;
+  }
+}
+
+void PlayingButton::onDrag(engine::GameObject& t, engine::Vector2 p) {
+  if (!ship) return;
+  const std::string& name = t.name();
+  if (Has(name, "scroll")) {
+    if (Tutorial()) {
+      const int step = TutorialStep();
+      const bool hint4 = game->tu[4] && game->tu[4]->activeSelf();
+      if (step < 4 || step == 5 || step == 7 || step == 8 || (step == 9 && hint4)) return;
+    }
+    if (!ca) return;
+    if (scroll) {
+      ca->move = p;
+    } else {
+      ca->move = p / 3.f;
+      const float now = engine::Time::time();
+      if (last_scroll_time == 0.f) last_scroll_time = now;
+      if (now > last_scroll_time) scroll = true;
+    }
+    return;
+  }
+  if ((Has(name, "up") || Has(name, "down")) && ship->hp > 0.f) {
+    tp += p.y;
+    auto box = t.GetComponent<engine::BoxCollider>();
+    const float height = box ? box->size().y : 0.f;
+    if (std::abs(tp) > height) {
+      ship->move.y = tp > 0.f ? 1.f : -1.f;
+      tp = 0.f;
+      ship->huandang_time = 0.f;
+    }
+  }
+}
+
+// --- Clicks ---
+
+bool PlayingButton::ButtonClick(zB::UI::UIEvent& button) {
+  if (!start) return true;
+  const std::string name = button.gameObject().name();
+  if (name != "shoot_fire_button" && name != "shoot_yulei_button")
+    if (auto audio = AudioManager::Instance()) audio->click();
+  if (Tutorial()) {
+    TutorialClick(name);
+    return true;
+  }
+  return MissionClick(name);
+}
+
+void PlayingButton::TutorialClick(const std::string& name) {
+  const int step = TutorialStep();
+  if (Has(name, "skip")) {
+    Zb::Qn::Singleton<FlurryLogger>::Instance().Tutorial("Skip");
+    game->Skip();
+    game->fresh_step = 11;
+    on(rate_panel);
+    off(all);
+    Korvel::Constant::MyEnvironment::GetInstance().NoviceguidanceFinish();
+  } else if (name == "shoot_aim_button") {
+    if (!ship) return;
+    if (ca) ca->Change();
+    if (step == 9) game->Next();
+  } else if (name == "back") {
+    if (step == 11) quit();
+  } else if (name == "rate_button") {
+    if (step != 11) return;
+    quit();
+    testAndroid::Rate();
+    Zb::Qn::Singleton<FlurryLogger>::Instance().Rate_Click();
+  }
+}
+
+bool PlayingButton::MissionClick(const std::string& name) {
+  if (name == "quit") {
+    if (SinglePlayer()) {
+      quit();
+    } else {
+      on(quit_panel);
+      off(setting_panel);
+    }
+  } else if (name == "help") {
+    on(help_panel);
+    if (Active(info_button)) on(info_help);
+    if (Active(yulei_button)) on(yulei_help);
+    off(setting_panel);
+  } else if (name == "quit_yes") {
+    quit();
+  } else if (name == "shoot_setting_icon") {
+    ChangeSetting();
+  } else if (Has(name, "back")) {
+    back();
+  } else if (name == "shoot_info_button") {
+    if (!SinglePlayer()) on(info_panel);
+  } else if (name == "shoot_fire_button" || name == "shoot_left_button" || name == "shoot_right_button") {
+    // the press handler serves these
+  } else if (name == "shoot_aim_button") {
+    if (ship && ca) ca->Change();
+  } else if (name == "shoot_up_button" || name == "shoot_down_button") {
+    if (ship) {
+      ship->move.y = name == "shoot_up_button" ? 1.f : -1.f;
+      ship->huandang_time = 0.f;
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// --- Exits ---
+
+void PlayingButton::LoadingWith(engine::Value data) {
+  engine::ValueMap params;
+  params.Set("Scene", engine::Value("test"));
+  if (!data.IsNone()) params.Set("Data", std::move(data));
+  Korvel::Scenes::SceneManager::GetInstance().SetSceneParams("Loading", engine::Value(std::move(params)));
+  engine::SceneManager::LoadScene("Loading");
+}
+
+void PlayingButton::quit() {
+  if (SinglePlayer()) {
+    LoadingWith(Tutorial() ? engine::Value() : game->over());
+    return;
+  }
+  off(quit_panel);
+  if (game) game->quit = true;
+  LoadingWith({});
+}
+
+void PlayingButton::back() {
+  if (Tutorial()) {
+    if (TutorialStep() == 11) quit();
+  } else if (Active(matching)) {
+    quit();
+  } else if (over) {
+    engine::SceneManager::LoadScene("Loading");
+  } else if (Active(help_panel)) {
+    off(help_panel);
+    engine::Time::timeScale(1.f);
+  } else if (Active(info_panel)) {
+    off(info_panel);
+  } else if (Active(quit_panel)) {
+    off(quit_panel);
+  } else if (!Active(mission_info)) {
+    ChangeSetting();
+  } else {
+    off(mission_info);
+    engine::Time::timeScale(1.f);
+    for (auto& p : panel)
+      if (p) p->enabled(true);
+  }
+}
+
+void PlayingButton::ChangeSetting() {
+  if (!setting_panel) return;
+  const bool open = !setting_panel->activeSelf();
+  open ? on(setting_panel) : off(setting_panel);
+  if (SinglePlayer()) engine::Time::timeScale(open ? 0.f : 1.f);
+}
+
+void PlayingButton::rate() {
+  on(rate_panel);
+  off(all);
+}
+
+void PlayingButton::onGameOver(const engine::ValueMap& info) {
+  engine::ValueMap params;
+  params.Set("Scene", engine::Value("test"));
+  params.Set("Data", engine::Value(info));
+  Korvel::Scenes::SceneManager::GetInstance().SetSceneParams("Loading", engine::Value(std::move(params)));
+  over = true;
+  if (ca) ca->enabled(false);
+  on(info_panel);
+  off(die);
+  if (game) {
+    game->quit = true;
+    game->time = 0.f;
+  }
+}
+
+void PlayingButton::onBackToAccount(engine::EntityId) { LoadingWith({}); }

@@ -101,10 +101,13 @@ TEST_F(WeaponsTest, ShellsPassTheirOwnSideAndHitTheEnemy) {
   s->go(start, Vector3(0, 0.5f, -5), 0.5f, 0.f, 25.f);
   s->ship = Ref<engine::Transform>(&me.transform());
   s->team = me.team;
-  Step(kDt, 40);
+  // The HUD gathers a ship's damage for a moment before it shows: read it right after the hit.
+  int frames = 0;
+  while (foe.hp == foe_hp && frames++ < 40) Step(kDt);
+  EXPECT_EQ(hud().sh_text[foe.id], 25);  // the player's shell shows its damage
+  Step(kDt, 40 - frames);
   EXPECT_EQ(mate.hp, mate_hp);
   EXPECT_EQ(foe.hp, foe_hp - 25.f);
-  EXPECT_EQ(hud().sh_text[foe.id], 25);  // the player's shell shows its damage
   EXPECT_FALSE(s->gameObject().activeSelf());
   EXPECT_EQ(Played("Baozha"), 1);
   EXPECT_EQ(Played("Water"), 0);
@@ -401,11 +404,13 @@ TEST_F(TorpedoTest, TorpedoesHitAnyShipAndExpireWithoutABang) {
   auto t = game().getYulei(Vector3(0, 0, 0))->GetComponent<torpedo>();
   t->go(Vector3(0, 0, 0), Vector3(0, 0, 1), 30.f, 120.f, 7.f);
   t->player = true;
-  StepSeconds(3.f);
+  int frames = 0;
+  while (mate.hp == hp && frames++ < 180) Step(1.f / 60.f);
+  EXPECT_EQ(hud().sh_text[mate.id], 120);  // gathered for the damage number
+  Step(1.f / 60.f, 180 - frames);
   EXPECT_EQ(mate.hp, hp - 120.f);  // no side: an ally is hit all the same
   EXPECT_FALSE(t->gameObject().activeSelf());
   EXPECT_EQ(Played("Baozha"), 1);
-  EXPECT_EQ(hud().sh_text[mate.id], 120);
 
   auto u = game().getYulei(Vector3(0, 0, -100))->GetComponent<torpedo>();
   u->go(Vector3(0, 0, -100), Vector3(-1, 0, 0), 1.f, 50.f, 7.f);

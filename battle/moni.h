@@ -1,0 +1,5 @@
+#pragma once
+// Scene marker without behaviour.
+#include "engine/component.h"
+
+class moni : public engine::Component {};

@@ -1,0 +1,106 @@
+#include "battle/ngui_playing_low.h"
+
+#include <cmath>
+#include <string>
+
+#include "battle/camera_controller.h"
+#include "battle/drag_and_press.h"
+#include "battle/pao.h"
+#include "battle/ship_controller.h"
+#include "content/scene_manager.h"
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/physics.h"
+#include "engine/time.h"
+#include "ui/event_listener.h"
+
+namespace {
+
+bool Has(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
+
+float Fraction(const ShipController& s) { return s.max_hp > 0.f ? s.hp / s.max_hp : 0.f; }
+
+}  // namespace
+
+void NGUIPlayingLow::Awake() {
+  UIButtonListenner::Awake();
+  engine::Ref<NGUIPlayingLow> self(this);
+  for (auto& marker : GetComponentsInChildren<DragAndPress>(true)) {
+    auto listener = ui::EventListener::Get(marker->gameObject());
+    if (marker->press)
+      listener->onPress += [self](engine::GameObject& g, bool pressed) {
+        if (self) self->onPress(g, pressed);
+      };
+    if (marker->drag)
+      listener->onDrag += [self](engine::GameObject& g, engine::Vector2 delta) {
+        if (self) self->onDrag(g, delta);
+      };
+  }
+}
+
+bool NGUIPlayingLow::ButtonClick(zB::UI::UIEvent&) { return true; }
+
+void NGUIPlayingLow::onPress(engine::GameObject& t, bool isPressed) {
+  const std::string& name = t.name();
+  if (!isPressed && Has(name, "scroll")) {
+    last_scroll_time = 0.f;
+    scroll = false;
+  }
+  if (!ship) return;
+  // A release always goes through so nothing stays held once the ship sank.
+  if (isPressed && ship->hp <= 0.f) return;
+  pao* guns = ship->paokong.get();
+  if (guns && Has(name, "fire") && isPressed != guns->fire) {
+    guns->fire = isPressed;
+    if (isPressed) guns->fire_down = true;
+  }
+  const bool lever = Has(name, "down") || Has(name, "up");
+  if (isPressed) {
+    if (Has(name, "left")) ship->move.x = -1.f;
+    if (Has(name, "right")) ship->move.x = 1.f;
+    if (lever) {
+      ship->huandang_time = 0.f;
+      tp = 0.f;
+    }
+  } else {
+    if (lever) tp = 0.f;
+    if (Has(name, "left") || Has(name, "right")) ship->move.x = 0.f;
+  }
+}
+
+void NGUIPlayingLow::onDrag(engine::GameObject& t, engine::Vector2 p) {
+  if (!ship) return;
+  const std::string& name = t.name();
+  if (Has(name, "scroll")) {
+    if (!ca) return;
+    if (scroll) {
+      ca->move = p;
+    } else {
+      ca->move = p / 3.f;
+      const float now = engine::Time::time();
+      if (last_scroll_time == 0.f) last_scroll_time = now;
+      if (now > last_scroll_time) scroll = true;
+    }
+  } else if ((Has(name, "up") || Has(name, "down")) && ship->hp > 0.f) {
+    tp += p.y;
+    auto box = t.GetComponent<engine::BoxCollider>();
+    if (std::abs(tp) > (box ? box->size().y : 0.f)) {
+      ship->move.y = tp > 0.f ? 1.f : -1.f;
+      tp = 0.f;
+      ship->huandang_time = 0.f;
+    }
+  }
+}
+
+void NGUIPlayingLow::Update() {
+  if (ship && xuetiao) xuetiao->fillAmount(Fraction(*ship));
+  if (ship_2 && xuetiao_2) xuetiao_2->fillAmount(Fraction(*ship_2));
+  if (ship && gear && ship->dang >= 0 && static_cast<std::size_t>(ship->dang) < gears.size())
+    gear->relativeOffset = engine::Vector2(gear->relativeOffset.x, gears[static_cast<std::size_t>(ship->dang)]);
+  if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) {
+    Korvel::Scenes::SceneManager::GetInstance().SetSceneParams(
+        "Loading", engine::Value(engine::ValueMap{{"Scene", engine::Value("low_main")}}));
+    engine::SceneManager::LoadScene("Loading");
+  }
+}
