@@ -5,6 +5,7 @@
 
 #include "battle/camera_controller.h"
 #include "battle/drag_and_press.h"
+#include "battle/hud_controls.h"
 #include "battle/pao.h"
 #include "battle/ship_controller.h"
 #include "content/scene_manager.h"
@@ -17,7 +18,8 @@
 
 namespace {
 
-bool Has(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
+// Whether a widget name holds a control word.
+const auto Has = &battle::NameHas;
 
 float Fraction(const ShipController& s) { return s.max_hp > 0.f ? s.hp / s.max_hp : 0.f; }
 
@@ -50,23 +52,7 @@ void NGUIPlayingLow::onPress(engine::GameObject& t, bool isPressed) {
   if (!ship) return;
   // A release always goes through so nothing stays held once the ship sank.
   if (isPressed && ship->hp <= 0.f) return;
-  pao* guns = ship->paokong.get();
-  if (guns && Has(name, "fire") && isPressed != guns->fire) {
-    guns->fire = isPressed;
-    if (isPressed) guns->fire_down = true;
-  }
-  const bool lever = Has(name, "down") || Has(name, "up");
-  if (isPressed) {
-    if (Has(name, "left")) ship->move.x = -1.f;
-    if (Has(name, "right")) ship->move.x = 1.f;
-    if (lever) {
-      ship->huandang_time = 0.f;
-      tp = 0.f;
-    }
-  } else {
-    if (lever) tp = 0.f;
-    if (Has(name, "left") || Has(name, "right")) ship->move.x = 0.f;
-  }
+  battle::ApplyControl(*ship, name, isPressed, tp, false);
 }
 
 void NGUIPlayingLow::onDrag(engine::GameObject& t, engine::Vector2 p) {

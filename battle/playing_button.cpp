@@ -7,6 +7,7 @@
 #include "battle/camera_controller.h"
 #include "battle/changjing.h"
 #include "battle/drag_and_press.h"
+#include "battle/hud_controls.h"
 #include "battle/game_controller.h"
 #include "battle/hp.h"
 #include "battle/hud_text.h"
@@ -35,7 +36,8 @@
 
 namespace {
 
-bool Has(const std::string& name, const char* part) { return name.find(part) != std::string::npos; }
+// Whether a widget name holds a control word.
+const auto Has = &battle::NameHas;
 
 bool Active(const engine::Ref<engine::GameObject>& g) { return g && g->activeSelf(); }
 
@@ -409,24 +411,7 @@ void PlayingButton::onPress(engine::GameObject& t, bool isPressed) {
       return;
     }
   }
-  pao* guns = ship->paokong.get();
-  if (guns && Has(name, "fire") && isPressed != guns->fire) {
-    guns->fire = isPressed;
-    if (isPressed) guns->fire_down = true;
-  }
-  if (guns && Has(name, "yulei")) guns->yulei = isPressed;
-  const bool lever = Has(name, "down") || Has(name, "up");
-  if (isPressed) {
-    if (Has(name, "left")) ship->move.x = -1.f;
-    if (Has(name, "right")) ship->move.x = 1.f;
-    if (lever) {
-      ship->huandang_time = 0.f;
-      tp = 0.f;
-    }
-  } else {
-    if (lever) tp = 0.f;
-    if (Has(name, "left") || Has(name, "right")) ship->move.x = 0.f;
-  }
+  battle::ApplyControl(*ship, name, isPressed, tp, true);
 }
 
 void PlayingButton::onDrag(engine::GameObject& t, engine::Vector2 p) {
