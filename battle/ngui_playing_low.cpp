@@ -27,18 +27,7 @@ float Fraction(const ShipController& s) { return s.max_hp > 0.f ? s.hp / s.max_h
 
 void NGUIPlayingLow::Awake() {
   UIButtonListenner::Awake();
-  engine::Ref<NGUIPlayingLow> self(this);
-  for (auto& marker : GetComponentsInChildren<DragAndPress>(true)) {
-    auto listener = ui::EventListener::Get(marker->gameObject());
-    if (marker->press)
-      listener->onPress += [self](engine::GameObject& g, bool pressed) {
-        if (self) self->onPress(g, pressed);
-      };
-    if (marker->drag)
-      listener->onDrag += [self](engine::GameObject& g, engine::Vector2 delta) {
-        if (self) self->onDrag(g, delta);
-      };
-  }
+  battle::BindTouchControls(*this);
 }
 
 bool NGUIPlayingLow::ButtonClick(zB::UI::UIEvent&) { return true; }

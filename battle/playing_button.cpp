@@ -88,18 +88,7 @@ void PlayingButton::Awake() {
 }
 
 void PlayingButton::BindControls() {
-  engine::Ref<PlayingButton> self(this);
-  for (auto& marker : GetComponentsInChildren<DragAndPress>(true)) {
-    auto listener = ui::EventListener::Get(marker->gameObject());
-    if (marker->press)
-      listener->onPress += [self](engine::GameObject& g, bool pressed) {
-        if (self) self->onPress(g, pressed);
-      };
-    if (marker->drag)
-      listener->onDrag += [self](engine::GameObject& g, engine::Vector2 delta) {
-        if (self) self->onDrag(g, delta);
-      };
-  }
+  battle::BindTouchControls(*this);
 }
 
 void PlayingButton::Start() {

@@ -48,17 +48,7 @@ Corners Panel::localCorners() const {
           engine::Vector3(x1, y0, 0.f)};
 }
 
-engine::Rect Panel::screenRect() const {
-  const Corners c = worldCorners();
-  float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-  for (const auto& p : c) {
-    x0 = std::min(x0, p.x);
-    x1 = std::max(x1, p.x);
-    y0 = std::min(y0, p.y);
-    y1 = std::max(y1, p.y);
-  }
-  return engine::Rect::MinMaxRect(x0, y0, x1, y1);
-}
+engine::Rect Panel::screenRect() const { return BoundsOf(worldCorners()); }
 
 bool Panel::IsVisible(const engine::Vector3& world_point) const {
   if (!hasClipping()) return true;

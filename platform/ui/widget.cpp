@@ -95,8 +95,7 @@ Corners Widget::worldCorners() const {
   return c;
 }
 
-engine::Rect Widget::screenRect() const {
-  const Corners c = worldCorners();
+engine::Rect BoundsOf(const Corners& c) {
   float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
   for (const auto& p : c) {
     x0 = std::min(x0, p.x);
@@ -106,6 +105,8 @@ engine::Rect Widget::screenRect() const {
   }
   return engine::Rect::MinMaxRect(x0, y0, x1, y1);
 }
+
+engine::Rect Widget::screenRect() const { return BoundsOf(worldCorners()); }
 
 engine::Vector3 Widget::worldCenter() const {
   const Corners c = worldCorners();

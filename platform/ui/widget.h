@@ -32,6 +32,8 @@ engine::Vector2 PivotOffset(Pivot pivot);
 
 // Corner order everywhere in the toolkit: 0 bottom-left, 1 top-left, 2 top-right, 3 bottom-right.
 using Corners = std::array<engine::Vector3, 4>;
+// The screen rectangle that holds the four corners.
+engine::Rect BoundsOf(const Corners& c);
 
 // Own alpha of every widget and panel on `go` and its ancestors, multiplied.
 float EffectiveAlpha(const engine::GameObject& go);
