@@ -27,7 +27,8 @@ std::string Usage() {
          "  --data-dir DIR       folder of the preference store\n"
          "  --script FILE        drive the player's ship by a script of HUD inputs\n"
          "  --autopilot          let the ship's own AI steer and fire it\n"
-         "  --max-seconds N      give up after N seconds of game time (default 1200)\n";
+         "  --max-seconds N      give up after N seconds, pauses included (default 1200)\n"
+         "Without --script or --autopilot the ship gets no input; a mission then waits on its briefing.\n";
 }
 
 std::string DefaultDataDir() {

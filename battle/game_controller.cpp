@@ -530,6 +530,8 @@ void GameController::die(ShipController& sh) {
     return;
   }
   if (Finished()) return;
+  // The low tier has no mission, tasks or result: the sunk ship's own step leaves the battle.
+  if (low) return;
   ship_count -= 1;
   if (sh.friend_) {
     FriendlyLoss();

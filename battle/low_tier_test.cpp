@@ -75,6 +75,19 @@ TEST_F(LowTierTest, ASinkingGoesBackToTheMenu) {
   EXPECT_EQ(engine::SceneManager::GetActiveSceneName(), "Loading");
 }
 
+TEST_F(LowTierTest, AComputerShipSunkBuildsNoMissionResult) {
+  Ship("mine_ship_01", Vector3(0, 0, 0), 0.f);
+  ShipController& foe = Ship("alone_ship_01", Vector3(0, 0, 60), 180.f);
+  foe.ai = true;
+  foe.team = 1;
+  Step(kDt);
+  foe.dam(foe.hp + 1.f);
+  EXPECT_FALSE(game().Finished());  // no tasks to judge on this tier
+  EXPECT_EQ(log_.CountLevel(engine::LogLevel::Error), 0u);
+  Step(kDt);
+  EXPECT_EQ(engine::SceneManager::GetActiveSceneName(), "Loading");  // the sunk ship's own step
+}
+
 TEST_F(LowTierTest, GunsFireFromTheSmallPoolWithoutEffects) {
   ShipController& me = Ship("mine_ship_01", Vector3(0, 0, 0), 0.f);
   auto& rig = *game().ca;

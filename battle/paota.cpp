@@ -3,12 +3,14 @@
 #include <cmath>
 
 #include "battle/battle_sound.h"
+#include "battle/camera_shake.h"
 #include "battle/game_controller.h"
 #include "battle/pao.h"
 #include "battle/paodan.h"
 #include "battle/traverse.h"
 #include "content/my_util.h"
 #include "core/game_object_extension.h"
+#include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -126,7 +128,11 @@ bool paota::Salvo(bool player, const GameEntityRef&) {
     if (!obj) continue;  // every pooled shell is in flight
     float damage = std::floor(engine::Random::Range(min_dam, max_dam) * (1.f + ship->buff_damage));
     if (engine::Random::Range(0.f, 1.f) <= baojilv) damage *= 1.5f;
-    if (player && !game->low && penhuo) GameObjectExtension::SetActiveRecursive(penhuo, true);
+    if (player && !game->low) {
+      if (penhuo) GameObjectExtension::SetActiveRecursive(penhuo, true);
+      if (auto cam = engine::Camera::main())
+        if (auto shake = cam->GetComponent<cameraShake>()) shake->Shake(1.f);
+    }
     Ref<paodan> shell = obj->GetComponent<paodan>();
     if (!shell) {
       game->addPaodan(obj);

@@ -7,11 +7,13 @@
 #include <vector>
 
 #include "battle/battle_test_fixture.h"
+#include "battle/camera_shake.h"
 #include "battle/paodan.h"
 #include "battle/torpedo.h"
 #include "battle/torpedo_controller.h"
 #include "battle/traverse.h"
 #include "battle/yulei_mianpian.h"
+#include "engine/camera.h"
 #include "engine/physics.h"
 #include "engine/time.h"
 #include "net/event.h"
@@ -281,6 +283,25 @@ TEST_F(TurretTest, SalvoBeyondRangeUsesTheLongestFlight) {
   EXPECT_GE(flight, 0.95f * s.paodan_time - 0.05f);
   EXPECT_LE(flight, 1.05f * s.paodan_time + 0.05f);
   EXPECT_NEAR(t.time, t.reload_time, 1e-6f);
+}
+
+TEST_F(TurretTest, OnlyThePlayersSalvoShakesTheMainCamera) {
+  ShipController& s = Player();
+  auto lens = GameObject::Create("main_lens");
+  lens->tag("MainCamera");
+  lens->AddComponent<engine::Camera>();
+  auto shake = lens->AddComponent<cameraShake>();
+  Step(kDt);
+  ASSERT_FALSE(shake->enabled());  // idle until a salvo
+  auto& t = *s.paokong->paotas.front();
+  BearOne(t, Vector3(0, 0.5f, 60));
+  t.time = 0.f;
+  ASSERT_TRUE(t.kaipao2({}));
+  EXPECT_FALSE(shake->enabled());
+  t.time = 0.f;
+  ASSERT_TRUE(t.kaipao({}));
+  EXPECT_TRUE(shake->enabled());
+  EXPECT_FLOAT_EQ(shake->shake_intensity, cameraShake::kIntensityPerUnit);
 }
 
 TEST_F(TurretTest, ComputerTurretKeepsToItsArc) {

@@ -1,0 +1,317 @@
+#include "app/game_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <system_error>
+#include <utility>
+
+#include "app/host_loop.h"
+#include "assets/scenes/battle_scenes.h"
+#include "battle/game_controller.h"
+#include "battle/ngui_playing_low.h"
+#include "battle/pao.h"
+#include "battle/playing_button.h"
+#include "battle/ship_controller.h"
+#include "content/my_environment.h"
+#include "content/scene_manager.h"
+#include "content/task_info.h"
+#include "engine/engine.h"
+#include "engine/local_clock.h"
+#include "engine/random.h"
+#include "engine/reset.h"
+#include "engine/time.h"
+#include "ui/harness.h"
+#include "ui/label.h"
+
+namespace naval::app {
+
+namespace {
+
+// A model on the device tier's low-device list: the one way a run asks for the low tier.
+constexpr const char* kLowTierModel = "HUAWEI MediaPad 10 FHD";
+
+bool Shown(const engine::Ref<engine::GameObject>& g) { return g && g->activeInHierarchy(); }
+
+// The low-tier HUD names the second ship of its battle.
+engine::Ref<NGUIPlayingLow> LowHud() {
+  auto root = engine::GameObject::Find("UI Root");
+  return root ? root->GetComponent<NGUIPlayingLow>() : engine::Ref<NGUIPlayingLow>();
+}
+
+std::string Fixed(float v, int decimals = 0) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(v));
+  return buf;
+}
+
+// Writes what a player would notice: waves, banners and counters, sinkings, the tutorial's steps,
+// the tasks and the result. It polls the battle once a frame and reports changes only.
+class Watcher {
+ public:
+  explicit Watcher(Transcript& t) : t_(t) {}
+
+  void Frame() {
+    GameController* g = GameController::instance.get();
+    if (!g) return;
+    if (g != game_) {
+      game_ = g;
+      ships_.clear();
+    }
+    Track(g->ship.get());
+    Track(g->teammate.get());
+    if (g->enemy_ships)
+      for (const auto& item : *g->enemy_ships)
+        if (item) Track(item->ship.get());
+    if (g->ally_ships)
+      for (const auto& item : *g->ally_ships)
+        if (item) Track(item->ship.get());
+    if (g->low)
+      if (auto low = LowHud()) Track(low->ship_2.get());
+    if (g->freshman) Tutorial(*g);
+    if (g->ob != wave_ && !g->freshman && !g->low) {
+      wave_ = g->ob;
+      t_.Line("wave " + std::to_string(wave_) + " of " + std::to_string(g->diren_num) + ": " +
+              std::to_string(g->enemy_ships ? g->enemy_ships->size() : 0) + " enemies afloat");
+    }
+    Sinkings();
+    if (PlayingButton* ui = g->ui.get()) Hud(*ui);
+    if (g->Finished() && !result_told_) {
+      result_told_ = true;
+      Tasks(*g);
+    }
+  }
+
+ private:
+  struct Seen {
+    engine::Ref<ShipController> ship;
+    std::string name;
+    bool afloat = true;
+  };
+
+  void Track(ShipController* s) {
+    if (!s) return;
+    if (ships_.count(s->GetInstanceID())) return;
+    Seen seen{engine::Ref<ShipController>(s), Name(*s), s->hp > 0.f || s->max_hp <= 0.f};
+    ships_.emplace(s->GetInstanceID(), std::move(seen));
+  }
+
+  std::string Name(const ShipController& s) const {
+    std::string side = s.isPlayer ? "player" : s.friend_ ? "ally" : "enemy";
+    const std::string& name = s.gameObject().name().empty() ? s.alone_id : s.gameObject().name();
+    return side + " " + name + (s.type.empty() ? "" : " (" + s.type + ")");
+  }
+
+  void Sinkings() {
+    for (auto& [id, seen] : ships_) {
+      if (!seen.afloat || !seen.ship) continue;
+      if (seen.ship->hp <= 0.f && seen.ship->max_hp > 0.f) {
+        seen.afloat = false;
+        t_.Line("sunk: " + seen.name);
+      }
+    }
+  }
+
+  void Hud(PlayingButton& ui) {
+    Text("title", ui.alone_title, title_);
+    Text("counter", ui.alone_txt, counter_);
+    Banner("briefing", ui.mission_info, briefing_);
+    Banner("banner Mission_complete", ui.Mission_complete, complete_);
+    Banner("banner Mission_failed", ui.Mission_failed, failed_);
+  }
+
+  void Text(const char* what, const engine::Ref<ui::Label>& label, std::string& last) {
+    if (!label || label->text() == last) return;
+    last = label->text();
+    if (!last.empty()) t_.Line(std::string(what) + ": " + last);
+  }
+
+  void Banner(const std::string& what, const engine::Ref<engine::GameObject>& g, bool& last) {
+    const bool now = Shown(g);
+    if (now == last) return;
+    last = now;
+    t_.Line(what + (now ? " shown" : " closed"));
+  }
+
+  void Tutorial(GameController& g) {
+    if (g.fresh_step == step_) return;
+    step_ = g.fresh_step;
+    t_.Line("tutorial step " + std::to_string(step_) + ": " +
+            Korvel::Constant::MyEnvironment::GetInstance().getGuidance(step_));
+  }
+
+  void Tasks(GameController& g) {
+    const engine::Value& r = g.jieguo;
+    const Korvel::Info::TaskInfo* tasks[] = {g.task1, g.task2, g.task3};
+    for (int i = 0; i < 3; ++i) {
+      const std::string key = std::to_string(i + 1);
+      const engine::Value* done = r.Is<engine::ValueMap>() ? r.Map().Find(key) : nullptr;
+      t_.Line("task " + key + (tasks[i] ? " " + tasks[i]->key : std::string()) + ": " +
+              (done && done->Is<bool>() && done->As<bool>() ? "complete" : "not complete"));
+    }
+    t_.Line(std::string("result: ") + (g.task.og_win ? "win" : "loss") + ", " + Fixed(g.time, 1) +
+            " s left on the clock");
+  }
+
+  Transcript& t_;
+  GameController* game_ = nullptr;
+  std::map<std::int64_t, Seen> ships_;
+  int wave_ = 0;
+  int step_ = -1;
+  std::string title_, counter_;
+  bool briefing_ = false, complete_ = false, failed_ = false;
+  bool result_told_ = false;
+};
+
+// The computer steers and fires the player's ship; the briefing is closed as a player would.
+class Autopilot {
+ public:
+  explicit Autopilot(Transcript& t) : t_(t) {}
+
+  void BeforeFrame() {
+    GameController* g = GameController::instance.get();
+    if (!g || g->freshman) return;
+    if (PlayingButton* ui = g->ui.get())
+      if (ui->start && Shown(ui->mission_info) && engine::Time::timeScale() == 0.f) {
+        if (ui::harness::Click("back"))
+          t_.Line("autopilot: closes the briefing");
+        else
+          t_.Line("autopilot: the briefing did not close: " + ui::harness::LastError());
+      }
+    ShipController* s = g->ship.get();
+    if (!s || s->ai || s->hp <= 0.f) return;
+    if (g->low) {
+      auto low = LowHud();
+      if (!low || !low->ship_2) return;
+      s->target = engine::Ref<engine::Transform>(&low->ship_2->transform());
+    }
+    s->ai = true;
+    t_.Line("autopilot: takes the helm of " + s->gameObject().name());
+  }
+
+ private:
+  Transcript& t_;
+};
+
+std::unique_ptr<engine::PrefStore> OpenStore(const std::string& dir, std::string& error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) {
+    error = "cannot create the data folder " + dir + ": " + ec.message();
+    return nullptr;
+  }
+  auto store = engine::PrefStore::OpenFile(std::filesystem::path(dir) / "prefs.db");
+  if (!store) error = "cannot open the preference store in " + dir;
+  return store;
+}
+
+// Statics of one run: reset on entry and on every way out.
+struct RunScope {
+  std::unique_ptr<engine::PrefStore> store;
+  RunScope(std::unique_ptr<engine::PrefStore> s, const engine::EngineSettings& settings) : store(std::move(s)) {
+    engine::StaticReset::ResetAll();
+    engine::PlayerPrefs::SetStore(store.get());
+    engine::Engine::Reset(settings);
+  }
+  ~RunScope() {
+    engine::Engine::Reset();
+    engine::StaticReset::ResetAll();
+    engine::PlayerPrefs::SetStore(nullptr);
+  }
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+};
+
+}  // namespace
+
+std::string BattleScene(const Options& o) {
+  if (o.command == Options::Command::Tutorial) return "freshman";
+  return o.low_tier ? "low_play" : "cao";
+}
+
+RunResult RunGame(const Options& o, std::ostream& out, std::unique_ptr<engine::PrefStore> store,
+                  const Script* script) {
+  RunResult result;
+  std::optional<Script> from_file;
+  if (!script && !o.script_file.empty()) {
+    std::ifstream in(o.script_file);
+    if (!in) {
+      result.error = "cannot read the script " + o.script_file;
+      return result;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    ScriptParse parsed = ParseScript(text.str());
+    if (!parsed.script) {
+      result.error = o.script_file + ": " + parsed.error;
+      return result;
+    }
+    from_file = std::move(parsed.script);
+    script = &*from_file;
+  }
+  const std::string data_dir = o.data_dir.empty() ? DefaultDataDir() : o.data_dir;
+  if (!store) store = OpenStore(data_dir, result.error);
+  if (!store) return result;
+
+  engine::EngineSettings settings;
+  settings.data_path = data_dir;
+  settings.random_seed = o.seed;
+  if (o.low_tier) settings.device_model = kLowTierModel;
+  RunScope scope(std::move(store), settings);
+  engine::Random::Seed(o.seed);
+
+  assets::RegisterBattleScenes();
+  // The hand-off target; the run ends as soon as the battle loads it.
+  engine::Engine::RegisterScene("Loading", [] {});
+  const std::string scene = BattleScene(o);
+  if (o.command == Options::Command::Mission && !o.low_tier)
+    Korvel::Constant::MyEnvironment::GetInstance().Level(o.mission);
+
+  Transcript transcript(out);
+  HostLoop loop(o.fps, transcript);
+  Watcher watcher(transcript);
+  loop.observer = [&watcher] { watcher.Frame(); };
+  auto stop = [&o] {
+    return engine::SceneManager::GetActiveSceneName() == "Loading" ||
+           engine::Time::unscaledTime() >= o.max_seconds;
+  };
+
+  const std::string what = o.command == Options::Command::Tutorial ? "the tutorial"
+                           : o.low_tier                            ? "the low-tier battle"
+                                                                   : "mission " + std::to_string(o.mission);
+  transcript.Line("naval: " + what + " in \"" + scene + "\", seed " + std::to_string(o.seed) + ", " +
+                  Fixed(o.fps) + " fps" + (o.low_tier ? ", low tier" : "") +
+                  (script ? ", scripted" : o.autopilot ? ", autopilot" : ", no input"));
+  engine::SceneManager::LoadScene(scene);
+  loop.Frame();
+
+  if (script) {
+    for (const ScriptStep& step : script->steps) {
+      if (stop()) break;
+      loop.Apply(step, stop);
+    }
+  }
+  Autopilot pilot(transcript);
+  while (!stop()) {
+    if (o.autopilot && !script) pilot.BeforeFrame();
+    loop.Frame();
+  }
+
+  result.game_seconds = engine::Time::time();
+  result.frames = engine::Time::frameCount();
+  result.handed_off = engine::SceneManager::GetActiveSceneName() == "Loading";
+  result.gave_up = !result.handed_off;
+  if (result.handed_off) {
+    result.params = Korvel::Scenes::SceneManager::GetInstance().GetSceneParams("Loading");
+    transcript.Line("hand-off to \"Loading\": " + result.params.ToString());
+  } else {
+    transcript.Line("gave up after " + Fixed(o.max_seconds) + " s");
+  }
+  return result;
+}
+
+}  // namespace naval::app

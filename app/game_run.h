@@ -1,0 +1,37 @@
+#pragma once
+// One headless game run: boots a fresh engine (preference store, device tier, seed), loads the
+// battle scene the options name, drives the player's ship by a script of HUD inputs or by its own
+// computer steering, writes a stamped transcript of what happens, and ends when the battle hands
+// its result to the loading screen.
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "app/options.h"
+#include "app/script.h"
+#include "engine/prefs.h"
+#include "engine/value.h"
+
+namespace naval::app {
+
+struct RunResult {
+  bool handed_off = false;  // the battle loaded "Loading"
+  bool gave_up = false;     // --max-seconds passed first (counted unpaused, so a held briefing ends too)
+  std::string error;        // set when the run could not start
+  engine::Value params;     // the "Loading" table the battle stored: {"Scene", "Data"?}
+  double game_seconds = 0;  // game time when the run ended
+  int frames = 0;
+};
+
+// The scene a run opens: "freshman" for the tutorial, "low_play" on the low tier, else "cao".
+std::string BattleScene(const Options& options);
+
+// Plays one run. Without `store` the preference file <data dir>/prefs.db is opened (created when
+// missing). Engine statics are reset before and after. `script` replaces options.script_file.
+RunResult RunGame(const Options& options, std::ostream& out, std::unique_ptr<engine::PrefStore> store = nullptr,
+                  const Script* script = nullptr);
+
+// "{1: true, 2: false, alone: true}" with keys in order, for the transcript.
+std::string FormatValue(const engine::Value& value);
+
+}  // namespace naval::app
