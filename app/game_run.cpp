@@ -211,10 +211,9 @@ std::unique_ptr<engine::PrefStore> OpenStore(const std::string& dir, std::string
 
 // Statics of one run: reset on entry and on every way out.
 struct RunScope {
-  std::unique_ptr<engine::PrefStore> store;
-  RunScope(std::unique_ptr<engine::PrefStore> s, const engine::EngineSettings& settings) : store(std::move(s)) {
+  RunScope(engine::PrefStore* store, const engine::EngineSettings& settings) {
     engine::StaticReset::ResetAll();
-    engine::PlayerPrefs::SetStore(store.get());
+    engine::PlayerPrefs::SetStore(store);
     engine::Engine::Reset(settings);
   }
   ~RunScope() {
@@ -233,9 +232,9 @@ std::string BattleScene(const Options& o) {
   return o.low_tier ? "low_play" : "cao";
 }
 
-RunResult RunGame(const Options& o, std::ostream& out, std::unique_ptr<engine::PrefStore> store,
-                  const Script* script) {
+RunResult RunGame(const Options& o, std::ostream& out, const RunWith& with) {
   RunResult result;
+  const Script* script = with.script;
   std::optional<Script> from_file;
   if (!script && !o.script_file.empty()) {
     std::ifstream in(o.script_file);
@@ -254,14 +253,19 @@ RunResult RunGame(const Options& o, std::ostream& out, std::unique_ptr<engine::P
     script = &*from_file;
   }
   const std::string data_dir = o.data_dir.empty() ? DefaultDataDir() : o.data_dir;
-  if (!store) store = OpenStore(data_dir, result.error);
-  if (!store) return result;
+  std::unique_ptr<engine::PrefStore> owned;
+  engine::PrefStore* store = with.store;
+  if (!store) {
+    owned = OpenStore(data_dir, result.error);
+    if (!owned) return result;
+    store = owned.get();
+  }
 
   engine::EngineSettings settings;
   settings.data_path = data_dir;
   settings.random_seed = o.seed;
   if (o.low_tier) settings.device_model = kLowTierModel;
-  RunScope scope(std::move(store), settings);
+  RunScope scope(store, settings);
   engine::Random::Seed(o.seed);
 
   assets::RegisterBattleScenes();
@@ -274,7 +278,10 @@ RunResult RunGame(const Options& o, std::ostream& out, std::unique_ptr<engine::P
   Transcript transcript(out);
   HostLoop loop(o.fps, transcript);
   Watcher watcher(transcript);
-  loop.observer = [&watcher] { watcher.Frame(); };
+  loop.observer = [&watcher, &with] {
+    watcher.Frame();
+    if (with.on_frame) with.on_frame();
+  };
   auto stop = [&o] {
     return engine::SceneManager::GetActiveSceneName() == "Loading" ||
            engine::Time::unscaledTime() >= o.max_seconds;

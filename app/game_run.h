@@ -3,7 +3,7 @@
 // battle scene the options name, drives the player's ship by a script of HUD inputs or by its own
 // computer steering, writes a stamped transcript of what happens, and ends when the battle hands
 // its result to the loading screen.
-#include <memory>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -26,12 +26,17 @@ struct RunResult {
 // The scene a run opens: "freshman" for the tutorial, "low_play" on the low tier, else "cao".
 std::string BattleScene(const Options& options);
 
-// Plays one run. Without `store` the preference file <data dir>/prefs.db is opened (created when
-// missing). Engine statics are reset before and after. `script` replaces options.script_file.
-RunResult RunGame(const Options& options, std::ostream& out, std::unique_ptr<engine::PrefStore> store = nullptr,
-                  const Script* script = nullptr);
+// What a caller may lend a run in place of the defaults.
+struct RunWith {
+  // Borrowed for the run; none: the file <data dir>/prefs.db is opened (created when missing).
+  engine::PrefStore* store = nullptr;
+  // Replaces options.script_file.
+  const Script* script = nullptr;
+  // Called at the end of every frame of the run, after the transcript has seen it.
+  std::function<void()> on_frame;
+};
 
-// "{1: true, 2: false, alone: true}" with keys in order, for the transcript.
-std::string FormatValue(const engine::Value& value);
+// Plays one run. Engine statics are reset before and after.
+RunResult RunGame(const Options& options, std::ostream& out, const RunWith& with = {});
 
 }  // namespace naval::app

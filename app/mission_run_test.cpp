@@ -27,11 +27,11 @@ Options Mission(int n, std::uint32_t seed) {
   return o;
 }
 
-Played Play(const Options& o, const Script* script = nullptr,
-            std::unique_ptr<engine::PrefStore> store = engine::PrefStore::OpenMemory()) {
+Played Play(const Options& o, const Script* script = nullptr, engine::PrefStore* store = nullptr) {
   std::ostringstream out;
   Played p;
-  p.result = RunGame(o, out, std::move(store), script);
+  auto memory = engine::PrefStore::OpenMemory();
+  p.result = RunGame(o, out, {.store = store ? store : memory.get(), .script = script, .on_frame = {}});
   p.transcript = out.str();
   return p;
 }
@@ -62,7 +62,7 @@ TEST(MissionRun, APassivePlayerLosesWhenTheClockRunsOut) {
   store->SetString("ship", "15");
   const auto script = ParseScript("wait 1.1\nclick back\n");
   ASSERT_TRUE(script.script) << script.error;
-  const Played p = Play(Mission(1, 3), &*script.script, std::move(store));
+  const Played p = Play(Mission(1, 3), &*script.script, store.get());
   ASSERT_TRUE(p.result.handed_off) << p.transcript;
   EXPECT_FALSE(Data(p.result).Map().At("1").As<bool>());
   EXPECT_TRUE(Has(p.transcript, "result: loss, 0.0 s left on the clock")) << p.transcript;

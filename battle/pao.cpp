@@ -99,7 +99,8 @@ void pao::PlayerStep(bool low_tier) {
     else if (!low_tier)
       Refused();
     fire_down = false;
-    // The tutorial's step 7 advances on this press (tutorial script).
+    // The tutorial's step 7 advances on this press, whether or not a turret fired.
+    if (!low_tier && game->freshman && game->fresh_step == 7) game->Next();
   } else if (fire_time <= 0.f && fire) {
     if (TryTurrets())
       fire_time = kFireInterval;

@@ -149,10 +149,18 @@ void BuildTutorial() {
   game->ship->isPlayer = true;
   game->ship->ai = false;
   game->ship->max_hp = game->ship->hp = 1000.f;
+  // The scene's ship carries no record, so its guns get their values here: three hits sink the
+  // practice target, and a shell needs a flight time to be aimed at all.
+  game->ship->min_dam = 170.f;
+  game->ship->max_dam = 200.f;
+  game->ship->reload_time = 3.f;
+  game->ship->paodan_time = 2.f;
+  game->ship->offset = 0.16f;
+  game->ship->max_attack_distance = 100.f;
   ca->ship = Ref<engine::Transform>(&ship->transform());
 
   // Step 2 drives straight ahead to p1; step 3 holds the right rudder, which turns the ship at a
-  // fixed 4 degrees a second at full speed, so p2 lies a quarter of that circle on.
+  // fixed 4 degrees a second at full speed, so p2 lies an eighth of that circle on.
   const Vector3 p1(0.f, 0.f, 60.f);
   const float radius = game->ship->max_speed / (4.f * engine::Mathf::Deg2Rad);
   const float arc = 45.f * engine::Mathf::Deg2Rad;
@@ -170,6 +178,7 @@ void BuildTutorial() {
   target->transform().eulerAngles(Vector3(0.f, 90.f + 45.f, 0.f));
   game->sp1 = target->GetComponent<ShipController>();
   game->sp1->max_hp = game->sp1->hp = 500.f;
+  game->sp1->ai = true;  // computer-steered: the aim ray takes only such ships
   target->SetActive(false);
 
   GameObject& hud_root = ui->gameObject();
@@ -191,6 +200,9 @@ void BuildTutorial() {
   for (std::size_t i = 0; i < game->tu.size(); ++i)
     game->tu[i] = GameObject::Create("tu" + std::to_string(i), &hud->transform());
   ui->dian = Widget<ui::Sprite>(*hud, "dian");
+  // The tutorial's way out is on its rating panel, shown when the script ends or is skipped.
+  for (const char* exit : {"back", "rate_button"})
+    if (auto control = Child(hud_root, exit)) control->transform().SetParent(&ui->rate_panel->transform(), false);
 
   auto flight = GameObject::Create("cam_flight");
   flight->transform().position(Vector3(0.f, 60.f, -120.f));
@@ -235,6 +247,7 @@ Ref<PlayingButton> BuildBattleHud() {
 
   auto hud_go = GameObject::Create("hud", &r.transform());
   auto minimap = GameObject::Create("minimap", &hud_go->transform());
+  auto ditu = minimap->AddComponent<ui::Sprite>();  // the map picture, chosen by the map
   auto shoot_ship = GameObject::Create("shoot_ship", &minimap->transform());
   shoot_ship->AddComponent<ui::Sprite>()->spriteName("tubiao_template");
   shoot_ship->AddComponent<ui::Anchor>();
@@ -257,6 +270,7 @@ Ref<PlayingButton> BuildBattleHud() {
   }
 
   auto ui = r.AddComponent<PlayingButton>();
+  ui->ditu = ditu;
   ui->shoot_ship = shoot_ship;
   ui->box_icon = box_icon;
   ui->hp_text = hp_text;
@@ -326,6 +340,9 @@ Ref<CameraController> BuildCameraRig() {
   auto rig = GameObject::Create("CameraRig");
   auto ca = rig->AddComponent<CameraController>();
   auto lens = GameObject::Create("cm", &rig->transform());
+  // Behind and above the pivot: from the pivot itself the view ray never meets the sea, and the
+  // aim and the lock need it.
+  lens->transform().localPosition(Vector3(0.f, 4.f, -12.f));
   lens->tag("MainCamera");
   ca->c = lens->AddComponent<engine::Camera>();
   lens->AddComponent<cameraShake>();
