@@ -1,0 +1,5 @@
+#pragma once
+// Zb.Games.GameSettings: a reserved name, empty.
+namespace Zb::Games {
+class GameSettings {};
+}  // namespace Zb::Games

@@ -1,0 +1,67 @@
+#pragma once
+// The connection layer over SQLite 3: one connection handle, statements compiled, bound and
+// stepped, every failure raised as ZbSqliteException; nothing is logged here.
+// Values always travel as bound parameters ("?" in the text), never pasted into SQL.
+// Note: <sqlite3.h> defines macros named like the constants below; include it after this header.
+#include <string>
+#include <vector>
+
+#include "engine/value.h"
+#include "library/storage/zb_query_result.h"
+#include "library/storage/zb_sqlite_exception.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace Zb::Datas::Sqlites::ZbSqlite {
+
+// Values bound to the "?" of a statement, in order: none binds NULL, integers and bool an
+// integer, float and double a double, text a text, bytes a blob.
+using SqlParams = std::vector<engine::Value>;
+
+class ZbSqliteDatabase {
+ public:
+  static constexpr int SQLITE_OK = 0;
+  static constexpr int SQLITE_ROW = 100;
+  static constexpr int SQLITE_DONE = 101;
+  static constexpr int SQLITE_INTEGER = 1;
+  static constexpr int SQLITE_FLOAT = 2;
+  static constexpr int SQLITE_TEXT = 3;
+  static constexpr int SQLITE_BLOB = 4;
+  static constexpr int SQLITE_NULL = 5;
+  static constexpr int SQLITE_ERROR_ALREADY_OPENED = -2;
+  static constexpr int SQLITE_ERROR_NOT_OPENED = -1;
+
+  ZbSqliteDatabase() = default;
+  ~ZbSqliteDatabase();
+  ZbSqliteDatabase(const ZbSqliteDatabase&) = delete;
+  ZbSqliteDatabase& operator=(const ZbSqliteDatabase&) = delete;
+
+  bool IsConnectionOpen() const { return isConnectionOpen; }
+
+  // Opens (creating when missing) the file for reading and writing.
+  void Open(const std::string& path);
+  void Close();
+
+  // Rows changed by the statement.
+  int ExecuteNonQuery(const std::string& query, const SqlParams& params = {});
+  // As ExecuteNonQuery; the value holds the change count as a 32-bit integer.
+  engine::Value ExecuteScalar(const std::string& query, const SqlParams& params = {});
+  ZbQueryResult ExecuteQuery(const std::string& query, const SqlParams& params = {});
+  // Runs each non-blank piece between ';' as a non-query, in order; the first error stops it.
+  void ExecuteScript(const std::string& script);
+
+  static bool IsGoodCode(int resultCode) { return resultCode == SQLITE_OK || resultCode == SQLITE_DONE; }
+
+  // Compiles the first statement of the text and binds the parameters.
+  sqlite3_stmt* Prepare(const std::string& query, const SqlParams& params = {});
+  void Finalize(sqlite3_stmt* statement);
+
+ private:
+  void RequireOpen() const;
+
+  sqlite3* _connection = nullptr;
+  bool isConnectionOpen = false;
+};
+
+}  // namespace Zb::Datas::Sqlites::ZbSqlite

@@ -1,0 +1,103 @@
+#pragma once
+// ZbThreadHandler: runs work on a new worker thread per call and hands the result to a callback on
+// the main thread. Results wait in one process-wide queue under one (re-entrant) lock; each frame
+// in which results wait the component starts one more draining step, and every live draining step
+// delivers one result per frame, oldest first, while holding the lock. Errors of the work, of
+// queuing and of callbacks are logged as "ThreadHandler:" + the error; a failed work still gets
+// its callback, with no result. Workers are detached, never joined: a callback must not wait for
+// one.
+#include <any>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+#include "core/singleton_script.h"
+#include "engine/coroutine.h"
+
+class RunInThread {
+ public:
+  virtual ~RunInThread() = default;
+  virtual std::any Run() = 0;
+};
+
+template <class T>
+class FuncRunInThread : public RunInThread {
+ public:
+  explicit FuncRunInThread(std::function<T()> f) : func(std::move(f)) {}
+  std::any Run() override {
+    if constexpr (std::is_void_v<T>) {
+      func();
+      return {};
+    } else {
+      return std::any(func());
+    }
+  }
+  std::function<T()> func;
+};
+
+class ThreadCallback {
+ public:
+  virtual ~ThreadCallback() = default;
+  virtual void Callback(const std::any& obj) = 0;
+};
+
+// Gives the result as a T. No result becomes T's empty value where T has one (a pointer, an
+// optional, a function); for any other T it is an error, as is a result of another type.
+template <class T>
+class ActionCallback : public ThreadCallback {
+ public:
+  explicit ActionCallback(std::function<void(T)> a) : action(std::move(a)) {}
+  void Callback(const std::any& obj) override {
+    if (!obj.has_value()) {
+      if constexpr (std::is_constructible_v<T, std::nullptr_t>) {
+        action(T(nullptr));
+      } else if constexpr (requires { T(std::nullopt); }) {
+        action(T(std::nullopt));
+      } else {
+        throw std::invalid_argument("no result to give as a value");
+      }
+      return;
+    }
+    action(std::any_cast<T>(obj));
+  }
+  std::function<void(T)> action;
+};
+
+class ZbThreadHandler : public Zb::Qn::SingletonScript<ZbThreadHandler> {
+ public:
+  struct CallbackResult {
+    std::shared_ptr<ThreadCallback> threadCallback;
+    std::any result;
+  };
+
+  // Both arguments are required (std::invalid_argument otherwise).
+  void Run(std::shared_ptr<RunInThread> runInThread, std::shared_ptr<ThreadCallback> callback);
+  // Without a callback the work runs and its result is dropped.
+  template <class T>
+  void Run(std::function<T()> runInThread) {
+    Run<T>(std::move(runInThread), std::function<void(T)>{});
+  }
+  template <class T>
+  void Run(std::function<T()> runInThread, std::function<void(T)> callback) {
+    std::shared_ptr<ThreadCallback> cb;
+    if (callback) cb = std::make_shared<ActionCallback<T>>(std::move(callback));
+    StartWorker(std::make_shared<FuncRunInThread<T>>(std::move(runInThread)), std::move(cb));
+  }
+
+  void Update() override;
+
+  // Results waiting to be delivered (tools and tests).
+  static std::size_t Pending();
+  // Blocks until at least `count` results wait (tests: no timed waits).
+  static void WaitForPending(std::size_t count);
+
+ private:
+  static void StartWorker(std::shared_ptr<RunInThread> work, std::shared_ptr<ThreadCallback> callback);
+  static void AddCallback(std::shared_ptr<ThreadCallback> callback, std::any result);
+  static engine::Coroutine Drain();
+};
