@@ -1,7 +1,9 @@
 #include "battle/playing_button.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "battle/camera_controller.h"
@@ -49,6 +51,22 @@ engine::Ref<engine::GameObject> PoolCopy(const engine::Ref<engine::GameObject>& 
 }
 
 engine::Transform* ParentOf(const engine::Ref<engine::GameObject>& g) { return g ? g->transform().parent() : nullptr; }
+
+// The speed readout, "12.3ft". Formatting a float every frame showed in profiles and the speed
+// mostly holds from frame to frame: the last text is kept for the value's exact bits.
+const std::string& SpeedText(float feet) {
+  thread_local std::uint32_t last_bits = 0;
+  thread_local std::string last;
+  std::uint32_t bits;
+  std::memcpy(&bits, &feet, sizeof bits);
+  if (last.empty() || bits != last_bits) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1fft", static_cast<double>(feet));
+    last = text;
+    last_bits = bits;
+  }
+  return last;
+}
 
 }  // namespace
 
@@ -340,11 +358,7 @@ void PlayingButton::LateReadOut() {
     if (xuetiao_scroll) xuetiao_scroll->changeNum(f);
     if (xuetiao) xuetiao->color(f > 0.66f ? a : f > 0.33f ? b : c);
     if (ca) ca->move = engine::Vector2(0.f);
-    if (speed) {
-      char text[32];
-      std::snprintf(text, sizeof text, "%.1fft", static_cast<double>(ship->speed * 15.f));
-      speed->text(text);
-    }
+    if (speed) speed->text(SpeedText(ship->speed * 15.f));
     if (kills_txt) kills_txt->changeNum(ship->kills);
     if (damage_txt) damage_txt->changeNum(ship->damage);
   }

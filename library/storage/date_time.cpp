@@ -160,7 +160,7 @@ int DateTime::Day() const { return CivilOf(ticks_).day; }
 
 std::string DateTime::ToString() const {
   const Civil c = CivilOf(ticks_);
-  char buf[32];
+  char buf[80];  // room for any int in every field
   std::snprintf(buf, sizeof buf, "%02d/%02d/%04d %02d:%02d:%02d", c.month, c.day, c.year, Hour(), Minute(), Second());
   return buf;
 }

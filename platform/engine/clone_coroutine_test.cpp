@@ -153,6 +153,27 @@ TEST_F(CoroutineTest, FirstSegmentRunsInsideTheCallAndWaitsGameTime) {
   EXPECT_EQ(engine().coroutineCount(), 0u);
 }
 
+// Started from an Update, a coroutine's next-frame step waits for the next frame, not for the
+// coroutine pass later in the same frame.
+struct StartsInUpdate : engine::Component {
+  bool started = false;
+  Ref<Runner> runner;
+  void Update() override {
+    if (started) return;
+    started = true;
+    runner->StartCoroutine(runner->Forever(), "Forever");
+  }
+};
+
+TEST_F(CoroutineTest, ANextFrameYieldResumesInTheNextFrame) {
+  auto starter = GameObject::Create("starter")->AddComponent<StartsInUpdate>();
+  starter->runner = runner_;
+  Step();
+  EXPECT_EQ(Take(), (Steps{"tick"}));
+  Step();
+  EXPECT_EQ(Take(), (Steps{"tick"}));
+}
+
 TEST_F(CoroutineTest, StopByNameAndEndWithTheObject) {
   runner_->StartCoroutine(runner_->Forever(), "Forever");
   runner_->StartCoroutine(runner_->Waits(), "Waits");

@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -40,13 +41,7 @@ void ThrowMissingReference(const std::type_info& type) {
 
 namespace detail {
 
-Object* Resolve(Handle h) {
-  if (h.index == 0 || !g_current) return nullptr;
-  auto& slots = g_current->slots_;
-  if (h.index >= slots.size()) return nullptr;
-  const auto& s = slots[h.index];
-  return s.generation == h.generation ? s.object : nullptr;
-}
+HandleTable g_handles;
 
 Handle Remap(Handle h) {
   if (!g_remap || h.index == 0) return h;
@@ -59,39 +54,50 @@ Handle Remap(Handle h) {
 // ---------------------------------------------------------------------------------------------
 // Engine life
 
+void Engine::SetCurrent(Engine* e) {
+  g_current = e;
+  detail::g_handles = e ? detail::HandleTable{e->slots_.data(), e->slots_.size()} : detail::HandleTable{};
+}
+
 Engine::Engine(EngineSettings settings) : settings_(std::move(settings)), random_(std::make_unique<RandomStream>()) {
   random_->Seed(settings_.random_seed);
   slots_.emplace_back();  // index 0 is none
   Engine* previous = g_current;
-  g_current = this;
+  SetCurrent(this);
   Random::SetStream(random_.get());
   (void)previous;
 }
 
+std::uint64_t Engine::NextSerial() {
+  static std::atomic<std::uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 Engine::~Engine() {
+  serial_ = NextSerial();  // no cached extension answers for an engine on its way out
   Engine* previous = g_current;
-  g_current = this;
+  SetCurrent(this);
   UnloadAll(true);
   templates_.clear();
   template_cache_.clear();
   extensions_.clear();
   Random::SetStream(nullptr);
-  g_current = previous == this ? nullptr : previous;
+  SetCurrent(previous == this ? nullptr : previous);
 }
 
 Engine& Engine::Current() {
   if (!g_current) {
     g_owned = std::make_unique<Engine>();
-    g_current = g_owned.get();
+    SetCurrent(g_owned.get());
   }
   return *g_current;
 }
 
 Engine& Engine::Reset(EngineSettings settings) {
   g_owned.reset();
-  g_current = nullptr;
+  SetCurrent(nullptr);
   g_owned = std::make_unique<Engine>(std::move(settings));
-  g_current = g_owned.get();
+  SetCurrent(g_owned.get());
   return *g_current;
 }
 
@@ -106,6 +112,7 @@ Handle Engine::AllocateSlot() {
   } else {
     index = static_cast<std::uint32_t>(slots_.size());
     slots_.emplace_back();
+    if (g_current == this) SetCurrent(this);  // the table may have moved
   }
   return Handle{index, slots_[index].generation};
 }
@@ -178,9 +185,6 @@ void Engine::OnAttached(Component& c) {
   Register(c);
   GameObject& go = *c.owner_;
   if (go.template_) return;
-  if (c.type_->steps & kHasUpdate) InsertStep(update_list_, &c);
-  if (c.type_->steps & kHasLateUpdate) InsertStep(late_list_, &c);
-  if (c.type_->steps & kHasFixedUpdate) InsertStep(fixed_list_, &c);
   if (deferred_depth_ > 0) {
     deferred_components_.push_back(&c);
     return;
@@ -509,9 +513,6 @@ GameObject* Engine::Clone(const GameObject& original, Transform* parent) {
         BindSlot(map[sc->handle()], *c);
         if (auto* t = dynamic_cast<Transform*>(c)) g->transform_ = t;
         g->components_.push_back(std::move(copy));
-        if (c->type_->steps & kHasUpdate) InsertStep(update_list_, c);
-        if (c->type_->steps & kHasLateUpdate) InsertStep(late_list_, c);
-        if (c->type_->steps & kHasFixedUpdate) InsertStep(fixed_list_, c);
         deferred_components_.push_back(c);
       }
     }
@@ -522,6 +523,7 @@ GameObject* Engine::Clone(const GameObject& original, Transform* parent) {
       if (s != &original && sp) {
         Transform* np = made[&sp->gameObject()]->transform_;
         g->transform_->parent_ = np;
+        g->transform_->Touch();
         np->children_.push_back(g->transform_);
       }
     }
@@ -654,6 +656,7 @@ Ref<GameObject> Engine::LoadTemplate(std::string_view path) {
 void Engine::ScheduleNext(CoroutineEntry& e) {
   const YieldInstruction& y = e.co.Current();
   e.realtime = false;
+  e.ready_frame = time_.frame_count + 1;
   e.wake_time = time_.time;  // next frame
   if (auto* w = std::get_if<WaitForSeconds>(&y)) {
     e.wake_time = time_.time + w->seconds;
@@ -664,6 +667,7 @@ void Engine::ScheduleNext(CoroutineEntry& e) {
 }
 
 bool Engine::Due(const CoroutineEntry& e) const {
+  if (time_.frame_count < e.ready_frame) return false;
   const YieldInstruction& y = e.co.Current();
   if (auto* u = std::get_if<WaitUntil>(&y)) return !u->condition || u->condition();
   if (auto* w = std::get_if<WaitWhile>(&y)) return !w->condition || !w->condition();
@@ -839,6 +843,12 @@ void Engine::RunStarts() {
       c->start_pending_ = false;
       if (c->started_ || c->destroying() || !c->isActiveAndEnabled()) continue;
       c->started_ = true;
+      // A component joins the step lists when it starts: until then every walk would skip it,
+      // and pools keep hundreds of objects that never start. The lists stay in (order, creation)
+      // order, so the walks see the started ones exactly as before.
+      if (c->type_->steps & kHasUpdate) InsertStep(update_list_, c);
+      if (c->type_->steps & kHasLateUpdate) InsertStep(late_list_, c);
+      if (c->type_->steps & kHasFixedUpdate) InsertStep(fixed_list_, c);
       try {
         c->Start();
       } catch (const std::exception& e) {
@@ -881,7 +891,7 @@ void Engine::RunStep(std::vector<Component*>& list, std::uint32_t flag) {
 
 void Engine::Step(float real_delta) {
   Engine* saved = g_current;
-  g_current = this;
+  SetCurrent(this);
   if (!(real_delta >= 0.f) || !std::isfinite(real_delta)) real_delta = 0.f;
   TimeState& t = time_;
   ++t.frame_count;
@@ -927,7 +937,7 @@ void Engine::Step(float real_delta) {
   }
   RunHooks(FramePhase::EndFrame);
   Compact();
-  g_current = saved ? saved : this;
+  SetCurrent(saved ? saved : this);
 }
 
 void Engine::Run(float seconds, float fps) {

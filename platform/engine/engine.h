@@ -19,6 +19,7 @@
 #include <string_view>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/game_object.h"
@@ -127,15 +128,22 @@ class Engine {
   // Per-engine state of other modules (physics world, UI state, ...), made on first use.
   template <class T>
   T& Extension() {
+    auto& last = LastExtension<T>();
+    if (last.first == serial_) return *last.second;
     auto it = extensions_.find(typeid(T));
     if (it == extensions_.end())
       it = extensions_.emplace(typeid(T), std::make_shared<T>(*this)).first;
-    return *std::static_pointer_cast<T>(it->second);
+    last = {serial_, static_cast<T*>(it->second.get())};
+    return *last.second;
   }
   template <class T>
   T* FindExtension() {
+    auto& last = LastExtension<T>();
+    if (last.first == serial_) return last.second;
     auto it = extensions_.find(typeid(T));
-    return it == extensions_.end() ? nullptr : static_cast<T*>(it->second.get());
+    if (it == extensions_.end()) return nullptr;
+    last = {serial_, static_cast<T*>(it->second.get())};
+    return last.second;
   }
   int AddHook(FramePhase phase, std::function<void()> fn);
   void RemoveHook(int id);
@@ -162,15 +170,13 @@ class Engine {
   static void LogCallbackError(const Component* c, std::string_view step, std::string_view what);
 
  private:
-  struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;
-  };
+  using Slot = detail::HandleSlot;
   struct CoroutineEntry {
     Ref<Component> owner;
     std::string name;
     Coroutine co;
     double wake_time = 0;
+    int ready_frame = 0;  // a step yielded in frame F resumes in F + 1 at the earliest
     bool realtime = false;
     bool stopped = false;
   };
@@ -196,7 +202,17 @@ class Engine {
     std::function<void()> fn;
   };
 
-  friend Object* detail::Resolve(Handle);
+  // Per thread and type, the extension the last engine asked gave. Extensions live as long as
+  // their engine, and an engine's serial is never reused, so the pair stays true while it
+  // matches; the physics world alone is asked for by every query.
+  template <class T>
+  static std::pair<std::uint64_t, T*>& LastExtension() {
+    thread_local std::pair<std::uint64_t, T*> last{0, nullptr};
+    return last;
+  }
+  static std::uint64_t NextSerial();
+  // Makes `e` (or none) the current engine and publishes its handle table.
+  static void SetCurrent(Engine* e);
   friend Handle detail::Remap(Handle);
 
   Handle AllocateSlot();
@@ -258,6 +274,7 @@ class Engine {
 
   std::vector<Hook> hooks_;
   int next_hook_ = 1;
+  std::uint64_t serial_ = NextSerial();  // changed again when the engine starts to go
   std::unordered_map<std::type_index, std::shared_ptr<void>> extensions_;
 
   friend class GameObject;

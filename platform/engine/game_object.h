@@ -1,8 +1,10 @@
 #pragma once
 // Scene objects: a name, an active flag, a layer, a transform and ordered components.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/component.h"
@@ -49,15 +51,49 @@ class GameObject final : public Object {
   template <class T>
   Ref<T> GetComponent() const {
     for (auto& c : components_)
-      if (auto* p = dynamic_cast<T*>(c.get()); p && !c->destroying()) return Ref<T>(p);
+      if (auto* p = ComponentCast<T>(c.get()); p && !c->destroying()) return Ref<T>(p);
     return {};
   }
   template <class T>
   std::vector<Ref<T>> GetComponents() const {
     std::vector<Ref<T>> out;
     for (auto& c : components_)
-      if (auto* p = dynamic_cast<T*>(c.get()); p && !c->destroying()) out.emplace_back(p);
+      if (auto* p = ComponentCast<T>(c.get()); p && !c->destroying()) out.emplace_back(p);
     return out;
+  }
+
+  // dynamic_cast<T*>(c) for an attached component. Whether the cast succeeds depends only on the
+  // component's exact type, which its TypeInfo names: a small per-thread cache remembers the
+  // answer per type, so lookups skip the cast. When it succeeds, the component's one Component
+  // part lies inside its T part, so a static downcast lands where dynamic_cast would.
+  template <class T>
+  static T* ComponentCast(Component* c) {
+    if constexpr (std::is_same_v<T, Component>) {
+      return c;
+    } else {
+      struct Seen {
+        const TypeInfo* type = nullptr;
+        bool is_t = false;
+      };
+      // 16 sets of two, the most recent first.
+      thread_local Seen seen[32];
+      const TypeInfo* type = &c->type();
+      const std::uint64_t spread = std::uint64_t(reinterpret_cast<std::uintptr_t>(type)) * 0x9E3779B97F4A7C15ull;
+      Seen* set = &seen[(spread >> 60) * 2];
+      const Seen* s = set[0].type == type ? &set[0] : set[1].type == type ? &set[1] : nullptr;
+      if (s) {
+        if (!s->is_t) return nullptr;
+        if constexpr (requires { static_cast<T*>(c); }) {
+          return static_cast<T*>(c);
+        } else {
+          return dynamic_cast<T*>(c);  // T has Component as a virtual base
+        }
+      }
+      T* p = dynamic_cast<T*>(c);
+      set[1] = set[0];
+      set[0] = {type, p != nullptr};
+      return p;
+    }
   }
   Ref<Component> GetComponent(std::string_view type_name) const;
 

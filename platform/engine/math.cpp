@@ -1,6 +1,9 @@
 #include "engine/math.h"
 
 #include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -175,9 +178,48 @@ float Wrap360(double degrees) {
 
 constexpr double kRad2DegD = 57.295779513082320876798154814105;
 
+// Recent answers of a conversion that is a pure function of its float inputs, keyed by their
+// bits. The game converts the same rotations over and over within a frame (a hull's heading for
+// its turrets, the minimap and the camera), and each conversion costs a few sines or arc tangents.
+template <int In, int Out>
+class Recent {
+ public:
+  // The cached answer for these inputs, or nullptr.
+  const float* Find(const float (&in)[In]) {
+    std::uint32_t key[In];
+    std::memcpy(key, in, sizeof key);
+    Slot& s = slots_[Hash(key)];
+    slot_ = &s;
+    if (s.used && std::memcmp(s.key, key, sizeof key) == 0) return s.out;
+    return nullptr;
+  }
+  // Keeps the answer for the inputs of the last Find.
+  void Keep(const float (&in)[In], const float (&out)[Out]) {
+    std::memcpy(slot_->key, in, sizeof slot_->key);
+    std::memcpy(slot_->out, out, sizeof slot_->out);
+    slot_->used = true;
+  }
+
+ private:
+  static constexpr int kSlots = 64;
+  struct Slot {
+    std::uint32_t key[In] = {};
+    float out[Out] = {};
+    bool used = false;
+  };
+  static std::size_t Hash(const std::uint32_t (&key)[In]) {
+    std::uint32_t h = 2166136261u;
+    for (std::uint32_t k : key) h = (h ^ k) * 16777619u;
+    return (h ^ (h >> 15)) % kSlots;
+  }
+  Slot slots_[kSlots];
+  Slot* slot_ = slots_;
+};
+
 }  // namespace
 
-Quaternion Euler(float x, float y, float z) {
+namespace {
+Quaternion ComputeEuler(float x, float y, float z) {
   float sx, cx, sy, cy, sz, cz;
   HalfAngle(x, sx, cx);
   HalfAngle(y, sy, cy);
@@ -187,8 +229,19 @@ Quaternion Euler(float x, float y, float z) {
   const Quaternion qz(cz, 0.f, 0.f, sz);
   return qy * qx * qz;
 }
+}  // namespace
 
-Vector3 EulerAngles(const Quaternion& q_in) {
+Quaternion Euler(float x, float y, float z) {
+  thread_local Recent<3, 4> recent;
+  const float in[3] = {x, y, z};
+  if (const float* q = recent.Find(in)) return Quaternion(q[3], q[0], q[1], q[2]);
+  const Quaternion q = ComputeEuler(x, y, z);
+  recent.Keep(in, {q.x, q.y, q.z, q.w});
+  return q;
+}
+
+namespace {
+Vector3 ComputeEulerAngles(const Quaternion& q_in) {
   // Near straight up/down the split between yaw and roll is ill-conditioned; working in double
   // keeps float rounding from being amplified into visible angle errors.
   double w = q_in.w, x = q_in.x, y = q_in.y, z = q_in.z;
@@ -220,6 +273,16 @@ Vector3 EulerAngles(const Quaternion& q_in) {
     yaw = std::atan2(-rz, rx);
   }
   return {Wrap360(pitch * kRad2DegD), Wrap360(yaw * kRad2DegD), Wrap360(roll * kRad2DegD)};
+}
+}  // namespace
+
+Vector3 EulerAngles(const Quaternion& q) {
+  thread_local Recent<4, 3> recent;
+  const float in[4] = {q.x, q.y, q.z, q.w};
+  if (const float* e = recent.Find(in)) return Vector3(e[0], e[1], e[2]);
+  const Vector3 e = ComputeEulerAngles(q);
+  recent.Keep(in, {e.x, e.y, e.z});
+  return e;
 }
 
 Quaternion AngleAxis(float angle, const Vector3& axis) {

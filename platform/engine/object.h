@@ -1,6 +1,7 @@
 #pragma once
 // Base of every engine object (game objects and components) and the handle table that makes
 // destroyed objects read as none.
+#include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -41,8 +42,24 @@ class Object {
 };
 
 namespace detail {
-// Resolves a handle to its live object, or nullptr. Defined by the engine.
-Object* Resolve(Handle h);
+struct HandleSlot {
+  Object* object = nullptr;
+  std::uint32_t generation = 1;
+};
+// The current engine's handle table, which the engine keeps up to date whenever it or the
+// table changes: every Ref access resolves a handle, so that takes a few loads and no call.
+struct HandleTable {
+  const HandleSlot* slots = nullptr;
+  std::size_t size = 0;
+};
+extern HandleTable g_handles;
+
+// Resolves a handle to its live object in the current engine, or nullptr.
+inline Object* Resolve(Handle h) {
+  if (h.index == 0 || h.index >= g_handles.size) return nullptr;
+  const HandleSlot& s = g_handles.slots[h.index];
+  return s.generation == h.generation ? s.object : nullptr;
+}
 // While a clone is being built, handles inside the cloned tree map to the clone's handles.
 Handle Remap(Handle h);
 }  // namespace detail

@@ -1,7 +1,9 @@
 #include "engine/physics.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -36,20 +38,20 @@ void Collider::OnDisable() {
 }
 
 const geom::Shape& Collider::WorldShape() const {
-  // The world matrix follows from the local poses up the chain: comparing them is cheaper than
-  // composing the matrix.
+  // The world matrix follows from the local poses up the chain: comparing their stamps is
+  // cheaper than composing the matrix.
   bool same = cached_version_ == version_;
   std::size_t depth = 0;
   for (const Transform* t = &transform(); t; t = t->parent(), ++depth) {
-    const PoseKey key{t->localPosition(), t->localScale(), t->localRotation()};
-    if (same && (depth >= cached_poses_.size() || !(cached_poses_[depth] == key))) same = false;
+    const std::uint64_t stamp = t->poseStamp();
+    if (same && (depth >= cached_stamps_.size() || cached_stamps_[depth] != stamp)) same = false;
     if (!same) {
-      cached_poses_.resize(depth);
-      cached_poses_.push_back(key);
+      cached_stamps_.resize(depth);
+      cached_stamps_.push_back(stamp);
     }
   }
-  if (same && depth == cached_poses_.size()) return cached_;
-  cached_poses_.resize(depth);
+  if (same && depth == cached_stamps_.size()) return cached_;
+  cached_stamps_.resize(depth);
   BuildShape(transform().localToWorldMatrix(), cached_);
   cached_version_ = version_;
   return cached_;
@@ -61,9 +63,21 @@ Bounds Collider::bounds() const {
 }
 
 Ref<Rigidbody> Collider::attachedRigidbody() const {
+  // Every step asks this of every collider: compare the registered type (Rigidbody is final)
+  // instead of a dynamic_cast per component. Until the type is registered no object has a body.
+  static std::atomic<const TypeInfo*> body_type{nullptr};
+  const TypeInfo* type = body_type.load(std::memory_order_acquire);
+  if (!type) {
+    type = TypeRegistry::Find(typeid(Rigidbody));
+    if (!type) return {};
+    body_type.store(type, std::memory_order_release);
+  }
   for (const Transform* t = &transform(); t; t = t->parent())
     for (const auto& c : t->gameObject().components())
-      if (auto* b = dynamic_cast<Rigidbody*>(c.get()); b && b->registered() && !b->destroying()) return Ref<Rigidbody>(b);
+      if (&c->type() == type) {
+        auto* b = static_cast<Rigidbody*>(c.get());
+        if (b->registered() && !b->destroying()) return Ref<Rigidbody>(b);
+      }
   return {};
 }
 
@@ -298,12 +312,6 @@ Ref<Transform> RaycastHit::transform() const {
 // ---------------------------------------------------------------------------------------------
 // Queries
 
-bool PhysicsWorld::Eligible(const Collider& c, int layerMask) const {
-  if (c.destroying() || c.gameObject().destroying()) return false;
-  if (c.isTrigger() && !queriesHitTriggers) return false;
-  return LayerMask(layerMask).Contains(c.gameObject().layer());
-}
-
 // Calls on_hit(collider, hit) for every eligible collider met by the sweep of a sphere of
 // `radius` (0: a ray), in registration order.
 template <class Fn>
@@ -317,8 +325,9 @@ void PhysicsWorld::Cast(const Vector3& origin, float radius, const Vector3& dire
   const double r = radius, max_t = maxDistance;
   // Bounds are single precision: grow them by a hair so that grazing contacts are not lost.
   const geom::RayProbe probe(o, d, max_t, r + 1e-4 * (1 + r));
-  for (Collider* c : colliders_) {
-    if (!Eligible(*c, layerMask)) continue;
+  for (const Registered& entry : colliders_) {
+    if (!Eligible(entry, layerMask)) continue;
+    Collider* c = entry.collider;
     const geom::Shape& s = c->WorldShape();
     if (!s.valid || !probe.Meets(s.bounds)) continue;
     geom::Hit h;
@@ -384,8 +393,9 @@ std::vector<Ref<Collider>> PhysicsWorld::OverlapSphere(const Vector3& center, fl
   std::vector<Ref<Collider>> out;
   if (!(radius >= 0.f) || !FiniteVec(center)) return out;
   const geom::D3 p = geom::ToD(center);
-  for (Collider* c : colliders_) {
-    if (!Eligible(*c, layerMask)) continue;
+  for (const Registered& r : colliders_) {
+    if (!Eligible(r, layerMask)) continue;
+    Collider* c = r.collider;
     const geom::Shape& s = c->WorldShape();
     if (!s.valid || s.bounds.SqrDistance(center) > radius * radius) continue;
     double dist;

@@ -82,14 +82,9 @@ class Collider : public Component {
   friend class PhysicsWorld;
   bool is_trigger_ = false;
   std::uint64_t id_ = 0;  // registration number in the world, 0 while not registered
-  struct PoseKey {
-    Vector3 position, scale;
-    Quaternion rotation;
-    bool operator==(const PoseKey&) const = default;
-  };
   std::uint32_t version_ = 1;
   mutable std::uint32_t cached_version_ = 0;
-  mutable std::vector<PoseKey> cached_poses_;  // local poses from the object up to its root
+  mutable std::vector<std::uint64_t> cached_stamps_;  // pose stamps from the object up to its root
   mutable geom::Shape cached_;
 };
 
@@ -353,6 +348,7 @@ class PhysicsWorld {
 
  private:
   struct Entry;
+  struct StaticGrid;
   struct Side {
     Ref<Collider> collider;
     Ref<GameObject> object;
@@ -365,7 +361,17 @@ class PhysicsWorld {
   };
   using PairKey = std::pair<std::uint64_t, std::uint64_t>;
 
-  bool Eligible(const Collider& c, int layerMask) const;
+  // A registered collider with its object (a component keeps its object for life), so that the
+  // queries read the object's flags without a call per collider.
+  struct Registered {
+    Collider* collider;
+    GameObject* object;
+  };
+  bool Eligible(const Registered& r, int layerMask) const {
+    if (r.collider->destroying() || r.object->destroying()) return false;
+    if (r.collider->isTrigger() && !queriesHitTriggers) return false;
+    return LayerMask(layerMask).Contains(r.object->layer());
+  }
   template <class Fn>
   void Cast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance, int layerMask,
             bool hit_inside_start, Fn&& on_hit) const;
@@ -376,11 +382,12 @@ class PhysicsWorld {
   Engine& engine_;
   int hook_ = 0;
   std::array<std::uint32_t, Layers::Count> ignore_{};  // bit b of row a: layers a and b do not collide
-  std::vector<Collider*> colliders_;  // registration order; entries leave in OnDisable
+  std::vector<Registered> colliders_;  // registration order; entries leave in OnDisable
   std::vector<Rigidbody*> bodies_;
   std::uint64_t next_id_ = 1;
   std::map<PairKey, Pair> pairs_;
   std::unique_ptr<std::vector<Entry>> scratch_;  // the step's collider list, reused
+  std::unique_ptr<StaticGrid> grid_;             // the step's broad phase, reused
   bool stepping_ = false;
 };
 

@@ -549,11 +549,19 @@ D3 ClosestPoint(const Shape& s, const D3& p, double& distance) {
 
 RayProbe::RayProbe(const D3& origin, const D3& dir, double max_t_, double grow_)
     : o(origin), d(dir), max_t(max_t_), grow(grow_) {
-  for (int k = 0; k < 3; ++k) inv[k] = d[k] != 0 ? 1.0 / d[k] : 0.0;
+  for (int k = 0; k < 3; ++k) {
+    inv[k] = d[k] != 0 ? 1.0 / d[k] : 0.0;
+    const double end = d[k] != 0 ? o[k] + max_t * d[k] : o[k];
+    const double room = grow + 1e-7 * (std::abs(o[k]) + std::abs(end)) + 1e-9;
+    sweep_lo[k] = std::min(o[k], end) - room;
+    sweep_hi[k] = std::max(o[k], end) + room;
+  }
 }
 
 bool RayProbe::Meets(const Bounds& b) const {
   const Vector3 lo_f = b.min(), hi_f = b.max();
+  for (int k = 0; k < 3; ++k)
+    if (double(lo_f[k]) > sweep_hi[k] || double(hi_f[k]) < sweep_lo[k]) return false;
   double t0 = 0, t1 = max_t;
   for (int k = 0; k < 3; ++k) {
     const double lo = double(lo_f[k]) - grow, hi = double(hi_f[k]) + grow;

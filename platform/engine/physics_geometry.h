@@ -73,6 +73,9 @@ struct RayProbe {
   bool Meets(const Bounds& b) const;
   D3 o, d, inv;
   double max_t, grow;
+  // The box around the whole sweep (grown, with room for rounding): boxes apart from it are
+  // turned down before the slab test.
+  D3 sweep_lo, sweep_hi;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -2,7 +2,11 @@
 // and the delivery of contact and trigger callbacks.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <exception>
+#include <limits>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -51,7 +55,168 @@ struct PhysicsWorld::Entry {
   }
 };
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), scratch_(std::make_unique<std::vector<Entry>>()) {
+// Colliders without a body keep their place for the whole step (the push-out moves bodies only):
+// a coarse x/z grid over their bounds lets the pair loops visit just the statics near an entry.
+// It only narrows the candidates: every pair it keeps still goes through the exact tests, in the
+// index order of the full double loop, so the step does what the plain loops did.
+struct PhysicsWorld::StaticGrid {
+  std::vector<std::uint32_t> with_body;  // entries with a body, ascending
+  std::vector<std::uint32_t> statics;    // entries without one, ascending
+  std::vector<std::uint32_t> always;     // statics listed by every query (huge or not finite)
+  std::vector<std::uint32_t> cell_start, cell_items;  // items of cell c: [cell_start[c], cell_start[c + 1])
+  std::vector<std::uint32_t> seen;  // per entry: the query that listed it last
+  std::vector<std::uint32_t> near;  // a query's answer
+  std::uint32_t query = 0;
+  double x0 = 0, z0 = 0, cell = 1;
+  int nx = 0, nz = 0;
+
+  static bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+  int CellX(double x) const { return std::clamp(int(std::floor(std::clamp((x - x0) / cell, -1.0, double(nx)))), 0, nx - 1); }
+  int CellZ(double z) const { return std::clamp(int(std::floor(std::clamp((z - z0) / cell, -1.0, double(nz)))), 0, nz - 1); }
+
+  void Build(const std::vector<Entry>& es) {
+    with_body.clear();
+    seen.assign(es.size(), 0);
+    query = 0;
+    // The statics rarely change from one step to the next: keep the cells while they are the same.
+    bool same = !key_.empty() || es.empty();
+    std::size_t k = 0;
+    for (std::size_t j = 0; j < es.size(); ++j) {
+      const Entry& e = es[j];
+      if (e.body) {
+        with_body.push_back(std::uint32_t(j));
+        continue;
+      }
+      const Key key{e.collider, std::uint32_t(j), e.lo, e.hi};
+      if (same && (k >= key_.size() || !(key_[k] == key))) same = false;
+      if (!same) {
+        key_.resize(k);
+        key_.push_back(key);
+      }
+      ++k;
+    }
+    if (same && k == key_.size()) return;
+    key_.resize(k);
+    statics.clear();
+    always.clear();
+    nx = nz = 0;
+    double lx = std::numeric_limits<double>::infinity(), lz = lx, hx = -lx, hz = -lx, extent = 0;
+    std::size_t gridded = 0;
+    for (std::size_t j = 0; j < es.size(); ++j) {
+      const Entry& e = es[j];
+      if (e.body) continue;
+      statics.push_back(std::uint32_t(j));
+      if (!Finite(e.lo) || !Finite(e.hi)) continue;
+      lx = std::min(lx, double(e.lo.x));
+      lz = std::min(lz, double(e.lo.z));
+      hx = std::max(hx, double(e.hi.x));
+      hz = std::max(hz, double(e.hi.z));
+      extent += std::max(double(e.hi.x) - e.lo.x, double(e.hi.z) - e.lo.z);
+      ++gridded;
+    }
+    if (gridded == 0) {
+      always = statics;
+      return;
+    }
+    // Cells about as big as an average static, a few per static and at most 128 a side.
+    const double spread = std::sqrt((hx - lx) * (hz - lz) / (4.0 * double(gridded)));
+    cell = std::max({extent / double(gridded), spread, (hx - lx) / 128.0, (hz - lz) / 128.0, 1e-3});
+    x0 = lx;
+    z0 = lz;
+    nx = int((hx - lx) / cell) + 1;
+    nz = int((hz - lz) / cell) + 1;
+    cell_start.assign(std::size_t(nx) * std::size_t(nz) + 1, 0);
+    auto span = [&](const Entry& e, int& ax, int& az, int& bx, int& bz) {
+      ax = CellX(e.lo.x);
+      bx = CellX(e.hi.x);
+      az = CellZ(e.lo.z);
+      bz = CellZ(e.hi.z);
+      if (ax > bx) std::swap(ax, bx);
+      if (az > bz) std::swap(az, bz);
+    };
+    constexpr int kMaxCells = 64;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (std::uint32_t j : statics) {
+        const Entry& e = es[j];
+        int ax, az, bx, bz;
+        if (!Finite(e.lo) || !Finite(e.hi)) {
+          if (pass == 0) always.push_back(j);
+          continue;
+        }
+        span(e, ax, az, bx, bz);
+        if ((bx - ax + 1) * (bz - az + 1) > kMaxCells) {
+          if (pass == 0) always.push_back(j);
+          continue;
+        }
+        for (int z = az; z <= bz; ++z)
+          for (int x = ax; x <= bx; ++x) {
+            const std::size_t c = std::size_t(z) * std::size_t(nx) + std::size_t(x);
+            if (pass == 0) {
+              ++cell_start[c + 1];
+            } else {
+              cell_items[cell_start[c] + fill_[c]++] = j;
+            }
+          }
+      }
+      if (pass == 0) {
+        std::sort(always.begin(), always.end());
+        for (std::size_t c = 1; c < cell_start.size(); ++c) cell_start[c] += cell_start[c - 1];
+        cell_items.resize(cell_start.back());
+        fill_.assign(cell_start.size() - 1, 0);
+      }
+    }
+  }
+
+  // Into `near`, ascending: the statics whose bounds may come within `reach` of [lo, hi] in x/z
+  // (a superset of those that do).
+  void Query(const Vector3& lo, const Vector3& hi, double reach) {
+    near.clear();
+    if (++query == 0) {
+      std::fill(seen.begin(), seen.end(), 0);
+      query = 1;
+    }
+    auto take = [&](std::uint32_t j) {
+      if (seen[j] == query) return;
+      seen[j] = query;
+      near.push_back(j);
+    };
+    if (nx == 0 || !Finite(lo) || !Finite(hi) || !std::isfinite(reach)) {
+      near = statics;
+      return;
+    }
+    for (std::uint32_t j : always) take(j);
+    // Float rounding in the exact tests is covered by a little slack.
+    const double slack = reach + 1e-3 + 1e-5 * (std::abs(double(lo.x)) + std::abs(double(hi.x)) +
+                                                std::abs(double(lo.z)) + std::abs(double(hi.z)) + reach);
+    const int ax = CellX(std::min(double(lo.x), double(hi.x)) - slack);
+    const int bx = CellX(std::max(double(lo.x), double(hi.x)) + slack);
+    const int az = CellZ(std::min(double(lo.z), double(hi.z)) - slack);
+    const int bz = CellZ(std::max(double(lo.z), double(hi.z)) + slack);
+    for (int z = az; z <= bz; ++z)
+      for (int x = ax; x <= bx; ++x) {
+        const std::size_t c = std::size_t(z) * std::size_t(nx) + std::size_t(x);
+        for (std::uint32_t k = cell_start[c]; k < cell_start[c + 1]; ++k) take(cell_items[k]);
+      }
+    std::sort(near.begin(), near.end());
+  }
+
+ private:
+  struct Key {
+    const Collider* collider;
+    std::uint32_t index;
+    Vector3 lo, hi;
+    bool operator==(const Key& o) const {
+      // Bitwise, so that the cells are rebuilt whenever anything about a static differs.
+      return collider == o.collider && index == o.index && std::memcmp(&lo, &o.lo, sizeof lo) == 0 &&
+             std::memcmp(&hi, &o.hi, sizeof hi) == 0;
+    }
+  };
+  std::vector<Key> key_;  // the statics the cells were built for
+  std::vector<std::uint32_t> fill_;
+};
+
+PhysicsWorld::PhysicsWorld(Engine& engine)
+    : engine_(engine), scratch_(std::make_unique<std::vector<Entry>>()), grid_(std::make_unique<StaticGrid>()) {
   hook_ = engine_.AddHook(FramePhase::FixedStep, [this] { Step(engine_.time().fixed_delta_time); });
 }
 
@@ -87,11 +252,11 @@ bool PhysicsWorld::LayersCollide(int a, int b) const {
 void PhysicsWorld::Register(Collider& c) {
   if (c.id_ != 0) return;
   c.id_ = next_id_++;
-  colliders_.push_back(&c);
+  colliders_.push_back({&c, &c.gameObject()});
 }
 
 void PhysicsWorld::Unregister(Collider& c) {
-  std::erase(colliders_, &c);
+  std::erase_if(colliders_, [&c](const Registered& r) { return r.collider == &c; });
   c.id_ = 0;
 }
 
@@ -128,13 +293,14 @@ void PhysicsWorld::Step(float dt) {
   // The entries keep their buffers from step to step.
   std::vector<Entry>& entries = *scratch_;
   std::size_t n = 0;
-  for (Collider* c : colliders_) {
-    if (c->destroying() || c->gameObject().destroying()) continue;
+  for (const Registered& r : colliders_) {
+    Collider* c = r.collider;
+    if (c->destroying() || r.object->destroying()) continue;
     if (n == entries.size()) entries.emplace_back();
     Entry& e = entries[n++];
     e.collider = c;
     e.body = c->attachedRigidbody().get();
-    e.object = &c->gameObject();
+    e.object = r.object;
     e.layer = e.object->layer();
     e.trigger = c->isTrigger();
     e.dynamic = e.body && !e.body->isKinematic();
@@ -142,6 +308,7 @@ void PhysicsWorld::Step(float dt) {
   }
   entries.resize(n);
   for (Entry& e : entries) e.Refresh();
+  grid_->Build(entries);
   PushOut(entries);
   Contacts(entries);
 }
@@ -203,38 +370,56 @@ void PhysicsWorld::PushOut(std::vector<Entry>& es) {
     for (Entry& e : es)
       if (e.body == &body) e.dirty = true;
   };
+  // One pair of the double loop over the entries; true when it pushed.
+  auto push_pair = [&](std::size_t i, std::size_t j) {
+    Entry& a = es[i];
+    Entry& b = es[j];
+    if (j == i || b.trigger || b.body == a.body || (b.dynamic && j < i)) return false;
+    if (!LayersCollide(a.layer, b.layer)) return false;
+    a.Refresh();
+    b.Refresh();
+    if (!a.Near(b, 0.f) || !a.shape().valid || !b.shape().valid) return false;
+    double depth = 0;
+    geom::D2 dir(0);
+    for (const geom::Convex& pa : a.pieces)
+      for (const geom::Convex& pb : b.pieces) {
+        const geom::Closest c = geom::Gjk(pa, pb);
+        if (!c.overlap && c.distance >= pa.radius + pb.radius - kPushSlop) continue;
+        geom::D2 d;
+        double dd;
+        if (geom::Penetration2D(pa, pb, 0, d, dd) && dd > depth) {
+          depth = dd;
+          dir = d;
+        }
+      }
+    if (depth <= kPushSlop) return false;
+    double share = 1;  // of the push taken by a
+    if (b.dynamic) share = double(b.body->mass_) / (double(a.body->mass_) + double(b.body->mass_));
+    Rigidbody* body_b = b.dynamic ? b.body : nullptr;
+    move(*a.body, dir * (depth * share));
+    if (body_b) move(*body_b, -dir * (depth * (1 - share)));
+    return true;
+  };
+  // Each row visits, in index order, the entries with a body and the statics near the row's
+  // entry; the statics are looked up again whenever the row's entry was pushed.
+  StaticGrid& grid = *grid_;
+  const std::vector<std::uint32_t>& bodies = grid.with_body;
+  const std::vector<std::uint32_t>& near = grid.near;
   for (int pass = 0; pass < 4; ++pass) {
     bool moved = false;
     for (std::size_t i = 0; i < es.size(); ++i) {
       if (!es[i].dynamic || es[i].trigger) continue;
-      for (std::size_t j = 0; j < es.size(); ++j) {
-        Entry& a = es[i];
-        Entry& b = es[j];
-        if (j == i || b.trigger || b.body == a.body || (b.dynamic && j < i)) continue;
-        if (!LayersCollide(a.layer, b.layer)) continue;
-        a.Refresh();
-        b.Refresh();
-        if (!a.Near(b, 0.f) || !a.shape().valid || !b.shape().valid) continue;
-        double depth = 0;
-        geom::D2 dir(0);
-        for (const geom::Convex& pa : a.pieces)
-          for (const geom::Convex& pb : b.pieces) {
-            const geom::Closest c = geom::Gjk(pa, pb);
-            if (!c.overlap && c.distance >= pa.radius + pb.radius - kPushSlop) continue;
-            geom::D2 d;
-            double dd;
-            if (geom::Penetration2D(pa, pb, 0, d, dd) && dd > depth) {
-              depth = dd;
-              dir = d;
-            }
-          }
-        if (depth <= kPushSlop) continue;
-        double share = 1;  // of the push taken by a
-        if (b.dynamic) share = double(b.body->mass_) / (double(a.body->mass_) + double(b.body->mass_));
-        Rigidbody* body_b = b.dynamic ? b.body : nullptr;
-        move(*a.body, dir * (depth * share));
-        if (body_b) move(*body_b, -dir * (depth * (1 - share)));
+      es[i].Refresh();
+      grid.Query(es[i].lo, es[i].hi, 0.0);
+      std::size_t s = 0, k = 0;
+      while (s < near.size() || k < bodies.size()) {
+        const bool take_static = k == bodies.size() || (s < near.size() && near[s] < bodies[k]);
+        const std::size_t j = take_static ? near[s++] : bodies[k++];
+        if (!push_pair(i, j)) continue;
         moved = true;
+        es[i].Refresh();
+        grid.Query(es[i].lo, es[i].hi, 0.0);
+        s = std::size_t(std::upper_bound(near.begin(), near.end(), std::uint32_t(j)) - near.begin());
       }
     }
     if (!moved) break;
@@ -329,17 +514,24 @@ void PhysicsWorld::Contacts(std::vector<Entry>& es) {
   // Candidate pairs: a body on at least one side and near bounds; then in pair order (by
   // registration), whatever side found them.
   for (Entry& e : es) e.Refresh();  // bodies moved by the push-out
+  // The statics come from the grid (they did not move); the set is sorted below, so the order in
+  // which pairs are found does not matter.
   std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates;
+  StaticGrid& grid = *grid_;
+  const double reach = std::max(0.0, double(contactOffset));
   for (std::size_t i = 0; i < es.size(); ++i) {
     if (!es[i].body) continue;
-    for (std::size_t j = 0; j < es.size(); ++j) {
+    auto consider = [&](std::size_t j) {
       const Entry& a = es[i];
       const Entry& b = es[j];
-      if (j == i || a.body == b.body || (b.body && j < i)) continue;
+      if (j == i || a.body == b.body || (b.body && j < i)) return;
       const float margin = a.trigger || b.trigger ? 0.f : contactOffset;
-      if (!a.Near(b, margin) || !LayersCollide(a.layer, b.layer)) continue;
+      if (!a.Near(b, margin) || !LayersCollide(a.layer, b.layer)) return;
       candidates.emplace_back(std::uint32_t(std::min(i, j)), std::uint32_t(std::max(i, j)));
-    }
+    };
+    grid.Query(es[i].lo, es[i].hi, reach);
+    for (std::uint32_t j : grid.near) consider(j);
+    for (std::uint32_t j : grid.with_body) consider(j);
   }
   std::sort(candidates.begin(), candidates.end());
 

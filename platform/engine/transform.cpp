@@ -7,27 +7,50 @@
 
 namespace engine {
 
+std::uint64_t Transform::ChainStamp() const {
+  const std::uint64_t above = parent_ ? parent_->ChainStamp() : 0;
+  if (chain_.stamp == 0 || chain_.self != stamp_ || chain_.parent != above) chain_ = {stamp_, above, NextStamp()};
+  return chain_.stamp;
+}
+
 Vector3 Transform::position() const {
-  return parent_ ? parent_->TransformPoint(local_position_) : local_position_;
+  if (!parent_) return local_position_;
+  const std::uint64_t at = ChainStamp();
+  if (position_at_ != at) {
+    world_position_ = parent_->TransformPoint(local_position_);
+    position_at_ = at;
+  }
+  return world_position_;
 }
 
 void Transform::position(const Vector3& p) {
   local_position_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  Touch();
 }
 
 Quaternion Transform::rotation() const {
-  return parent_ ? glm::normalize(parent_->rotation() * local_rotation_) : local_rotation_;
+  if (!parent_) return local_rotation_;
+  const std::uint64_t at = ChainStamp();
+  if (rotation_at_ != at) {
+    world_rotation_ = glm::normalize(parent_->rotation() * local_rotation_);
+    rotation_at_ = at;
+  }
+  return world_rotation_;
 }
 
 void Transform::rotation(const Quaternion& q) {
   Quaternion n = glm::normalize(q);
   local_rotation_ = parent_ ? glm::normalize(Inverse(parent_->rotation()) * n) : n;
+  Touch();
 }
 
 Vector3 Transform::eulerAngles() const { return EulerAngles(rotation()); }
 void Transform::eulerAngles(const Vector3& e) { rotation(Euler(e)); }
 Vector3 Transform::localEulerAngles() const { return EulerAngles(local_rotation_); }
-void Transform::localEulerAngles(const Vector3& e) { local_rotation_ = Euler(e); }
+void Transform::localEulerAngles(const Vector3& e) {
+  local_rotation_ = Euler(e);
+  Touch();
+}
 
 Vector3 Transform::lossyScale() const {
   Vector3 s = local_scale_;
@@ -71,6 +94,7 @@ void Transform::Rotate(const Vector3& euler, Space space) {
   Quaternion q = Euler(euler);
   if (space == Space::Self) {
     local_rotation_ = glm::normalize(local_rotation_ * q);
+    Touch();
   } else {
     rotation(q * rotation());
   }
@@ -79,6 +103,7 @@ void Transform::Rotate(const Vector3& euler, Space space) {
 void Transform::Rotate(const Vector3& axis, float angle, Space space) {
   if (space == Space::Self) {
     local_rotation_ = glm::normalize(local_rotation_ * AngleAxis(angle, axis));
+    Touch();
   } else {
     rotation(AngleAxis(angle, axis) * rotation());
   }
@@ -153,6 +178,7 @@ void Transform::SetParent(Transform* p, bool world_position_stays) {
   Vector3 ws = lossyScale();
   if (parent_) std::erase(parent_->children_, this);
   parent_ = p;
+  Touch();
   if (p) {
     p->children_.push_back(this);
     // A surviving root's new children survive with it; a child of a scene object belongs to its scene.
@@ -164,6 +190,7 @@ void Transform::SetParent(Transform* p, bool world_position_stays) {
     Vector3 ps = parent_ ? parent_->lossyScale() : Vector3(1.f);
     auto safe = [](float a, float b) { return b != 0.f ? a / b : 0.f; };
     local_scale_ = {safe(ws.x, ps.x), safe(ws.y, ps.y), safe(ws.z, ps.z)};
+    Touch();
   }
   Engine::Current().OnParentChanged(go);
 }

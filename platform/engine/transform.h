@@ -1,6 +1,8 @@
 #pragma once
 // Position, rotation and scale of a game object, and its place in the hierarchy.
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -17,20 +19,33 @@ class Transform final : public Component {
   // Copies keep the local pose; the hierarchy is rebuilt by the cloner.
   Transform(const Transform& o) : Component(o), local_position_(o.local_position_), local_rotation_(o.local_rotation_), local_scale_(o.local_scale_) {}
 
+  // Changes whenever the local pose or the parent changes; never repeats within the process, so
+  // caches of world-space data compare it instead of the poses themselves.
+  std::uint64_t poseStamp() const { return stamp_; }
+
   Vector3 position() const;
   void position(const Vector3& p);
   Vector3 localPosition() const { return local_position_; }
-  void localPosition(const Vector3& p) { local_position_ = p; }
+  void localPosition(const Vector3& p) {
+    local_position_ = p;
+    Touch();
+  }
   Quaternion rotation() const;
   void rotation(const Quaternion& q);
   Quaternion localRotation() const { return local_rotation_; }
-  void localRotation(const Quaternion& q) { local_rotation_ = glm::normalize(q); }
+  void localRotation(const Quaternion& q) {
+    local_rotation_ = glm::normalize(q);
+    Touch();
+  }
   Vector3 eulerAngles() const;
   void eulerAngles(const Vector3& e);
   Vector3 localEulerAngles() const;
   void localEulerAngles(const Vector3& e);
   Vector3 localScale() const { return local_scale_; }
-  void localScale(const Vector3& s) { local_scale_ = s; }
+  void localScale(const Vector3& s) {
+    local_scale_ = s;
+    Touch();
+  }
   Vector3 lossyScale() const;
 
   Vector3 forward() const;
@@ -74,11 +89,29 @@ class Transform final : public Component {
  private:
   friend class Engine;
   friend class GameObject;
+  static std::uint64_t NextStamp() {
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+  }
+  void Touch() { stamp_ = NextStamp(); }
+  // Stands for the local poses of this transform and all its ancestors: it changes when any of
+  // them does, and a value never comes back. The world pose is kept for the stamp it was
+  // computed at, so reading it again before anything above moved costs no arithmetic.
+  std::uint64_t ChainStamp() const;
+
   Vector3 local_position_{0.f};
   Quaternion local_rotation_{1.f, 0.f, 0.f, 0.f};
   Vector3 local_scale_{1.f};
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  std::uint64_t stamp_ = NextStamp();
+  struct Chain {
+    std::uint64_t self = 0, parent = 0, stamp = 0;
+  };
+  mutable Chain chain_;
+  mutable std::uint64_t position_at_ = 0, rotation_at_ = 0;
+  mutable Vector3 world_position_{0.f};
+  mutable Quaternion world_rotation_{1.f, 0.f, 0.f, 0.f};
 };
 
 }  // namespace engine
