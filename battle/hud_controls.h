@@ -7,7 +7,12 @@
 #include "engine/ref.h"
 #include "ui/event_listener.h"
 
+class CameraController;
 class ShipController;
+
+namespace engine {
+class GameObject;
+}
 
 namespace battle {
 
@@ -16,6 +21,13 @@ bool NameHas(const std::string& name, const char* part);
 // A press or release of the control `name`: fire, torpedo (when the HUD has the control), rudder
 // and the gear lever; `tp` is the HUD's lever timer. A release always goes through.
 void ApplyControl(ShipController& ship, const std::string& name, bool isPressed, float& tp, bool torpedo_control);
+
+// A drag on the camera area: the first frames of a drag turn the view at a third of the rate.
+void DragCamera(CameraController* ca, const engine::Vector2& p, float& last_scroll_time, bool& scroll);
+
+// A vertical drag on the gear lever `control`: once the gathered drag `tp` passes the lever's
+// height the ship shifts one gear up (positive) or down. A sunk ship takes no shift.
+void DragGearLever(ShipController& ship, const engine::GameObject& control, float dy, float& tp);
 
 // Routes the press and drag of every touch control (a DragAndPress marker) below `hud` to the
 // HUD's onPress/onDrag while the HUD lives.

@@ -47,25 +47,10 @@ void NGUIPlayingLow::onPress(engine::GameObject& t, bool isPressed) {
 void NGUIPlayingLow::onDrag(engine::GameObject& t, engine::Vector2 p) {
   if (!ship) return;
   const std::string& name = t.name();
-  if (Has(name, "scroll")) {
-    if (!ca) return;
-    if (scroll) {
-      ca->move = p;
-    } else {
-      ca->move = p / 3.f;
-      const float now = engine::Time::time();
-      if (last_scroll_time == 0.f) last_scroll_time = now;
-      if (now > last_scroll_time) scroll = true;
-    }
-  } else if ((Has(name, "up") || Has(name, "down")) && ship->hp > 0.f) {
-    tp += p.y;
-    auto box = t.GetComponent<engine::BoxCollider>();
-    if (std::abs(tp) > (box ? box->size().y : 0.f)) {
-      ship->move.y = tp > 0.f ? 1.f : -1.f;
-      tp = 0.f;
-      ship->huandang_time = 0.f;
-    }
-  }
+  if (Has(name, "scroll"))
+    battle::DragCamera(ca.get(), p, last_scroll_time, scroll);
+  else if (Has(name, "up") || Has(name, "down"))
+    battle::DragGearLever(*ship, t, p.y, tp);
 }
 
 void NGUIPlayingLow::Update() {

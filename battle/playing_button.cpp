@@ -426,27 +426,10 @@ void PlayingButton::onDrag(engine::GameObject& t, engine::Vector2 p) {
       const bool hint4 = game->tu[4] && game->tu[4]->activeSelf();
       if (step < 4 || step == 5 || step == 7 || step == 8 || (step == 9 && hint4)) return;
     }
-    if (!ca) return;
-    if (scroll) {
-      ca->move = p;
-    } else {
-      ca->move = p / 3.f;
-      const float now = engine::Time::time();
-      if (last_scroll_time == 0.f) last_scroll_time = now;
-      if (now > last_scroll_time) scroll = true;
-    }
+    battle::DragCamera(ca.get(), p, last_scroll_time, scroll);
     return;
   }
-  if ((Has(name, "up") || Has(name, "down")) && ship->hp > 0.f) {
-    tp += p.y;
-    auto box = t.GetComponent<engine::BoxCollider>();
-    const float height = box ? box->size().y : 0.f;
-    if (std::abs(tp) > height) {
-      ship->move.y = tp > 0.f ? 1.f : -1.f;
-      tp = 0.f;
-      ship->huandang_time = 0.f;
-    }
-  }
+  if (Has(name, "up") || Has(name, "down")) battle::DragGearLever(*ship, t, p.y, tp);
 }
 
 // --- Clicks ---
