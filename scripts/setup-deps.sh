@@ -2,7 +2,8 @@
 # Installs the Debian packages the build needs (skips what is already there).
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config libsqlite3-dev nlohmann-json3-dev libglm-dev
-      libcurl4-openssl-dev libssl-dev libicu-dev libgtest-dev libgmock-dev libbenchmark-dev)
+      libcurl4-openssl-dev curl libssl-dev libicu-dev libasio-dev libpng-dev clang-16 libclang-rt-16-dev
+      libgtest-dev libgmock-dev libbenchmark-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
