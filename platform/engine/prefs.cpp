@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cerrno>
@@ -39,9 +40,12 @@ constexpr const char* kSetup =
     "  value ANY NOT NULL"
     ") STRICT, WITHOUT ROWID;";
 
-// Attempts at a statement or an open that another connection's lock keeps failing, each after
-// waiting out the busy timeout.
+// Attempts at a statement that another connection's lock keeps failing, each after waiting out
+// the busy timeout.
 constexpr int kAttempts = 3;
+// SQLite gives up at once, without waiting, where waiting could deadlock (two connections both
+// switching a new file to WAL): opening tries again every few milliseconds for the busy timeout.
+constexpr int kOpenRetryMs = 5;
 
 std::string Quoted(std::string_view text) {
   std::string out;
@@ -350,7 +354,10 @@ std::optional<Failure> PrepareFile(const fs::path& path) {
   if (type == fs::file_type::not_found) {
     int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) {
+      // The umask may have taken the owner's write away; SQLite gives -wal and -shm this mode.
+      const bool ok = ::fchmod(fd, 0600) == 0;
       ::close(fd);
+      if (!ok) return Failure{"cannot set the file's mode: " + std::string(std::strerror(errno)), Cause::Unwritable};
       return std::nullopt;
     }
     const int err = errno;
@@ -376,10 +383,11 @@ std::optional<Failure> PrepareFile(const fs::path& path) {
     Log::Warning(kChannel, "Removed the symbolic link " + QuotedPath(companion) +
                                ", which the preference store would have written through.");
   }
+  // Only ever takes permissions away: a file its owner made read-only stays read-only.
   for (const fs::path& p : {path, WithSuffix(path, "-wal"), WithSuffix(path, "-shm")}) {
     struct stat st {};
-    if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0777) == 0600) continue;
-    if (::chmod(p.c_str(), 0600) != 0)
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0777 & ~0600) == 0) continue;
+    if (::chmod(p.c_str(), st.st_mode & 0600) != 0)
       Log::Warning(kChannel, "Could not restrict " + QuotedPath(p) + " to its owner: " + std::strerror(errno) +
                                  "; fix its permissions by hand (chmod 600).");
   }
@@ -434,8 +442,12 @@ std::optional<PrefStore::Failure> PrefStore::Open(const fs::path& path) {
   if (!memory) {
     // SQLite falls back to reading a file it may not write.
     if (sqlite3_db_readonly(c.db(), "main") == 1) return Failure{"the file is read-only", Cause::Unwritable};
+    // Asked first: switching takes a lock that another process opening the store may hold.
     std::string mode;
-    if (auto error = c.QueryText("PRAGMA journal_mode = WAL", mode)) return c.Fail("cannot switch to WAL: " + *error);
+    if (auto error = c.QueryText("PRAGMA journal_mode", mode)) return c.Fail(*error);
+    if (mode != "wal") {
+      if (auto error = c.QueryText("PRAGMA journal_mode = WAL", mode)) return c.Fail("cannot switch to WAL: " + *error);
+    }
     if (mode != "wal")
       Log::Warning(kChannel, "Preference store " + QuotedPath(path) + " runs in journal mode " + Quoted(mode) +
                                  " as the file system refused WAL; writes stay safe but slower.");
@@ -535,11 +547,13 @@ std::unique_ptr<PrefStore> PrefStore::OpenMemory() {
 
 std::unique_ptr<PrefStore> PrefStore::OpenFile(const fs::path& path, std::chrono::milliseconds busy_timeout) {
   std::unique_ptr<PrefStore> store(new PrefStore(busy_timeout));
+  const std::int64_t open_attempts = std::max<std::int64_t>(kAttempts, busy_timeout.count() / kOpenRetryMs);
   auto attempt = [&]() -> std::optional<Failure> {
-    for (int i = 1;; ++i) {
+    for (std::int64_t i = 1;; ++i) {
       std::optional<Failure> failure = PrepareFile(path);
       if (!failure) failure = store->Open(path);
-      if (!failure || failure->cause != Cause::Busy || i >= kAttempts) return failure;
+      if (!failure || failure->cause != Cause::Busy || i >= open_attempts) return failure;
+      sqlite3_sleep(kOpenRetryMs);
     }
   };
 
