@@ -31,7 +31,7 @@ Played Play(const Options& o, const Script* script = nullptr, engine::PrefStore*
   std::ostringstream out;
   Played p;
   auto memory = engine::PrefStore::OpenMemory();
-  p.result = RunGame(o, out, {.store = store ? store : memory.get(), .script = script, .on_frame = {}});
+  p.result = RunGame(o, out, {.store = store ? store : memory.get(), .script = script, .on_frame = {}, .before_battle = {}});
   p.transcript = out.str();
   return p;
 }
