@@ -158,7 +158,7 @@ MyEnvironment::MyEnvironment() {
   if (d.ReadFile("pvp_yindao")) pvp_yindao = false;
   if (d.ReadFile("First_Upgrade")) upgrade = false;
   Load(d, "rankBonus", rankBonus);
-  Load(d, "level", level);
+  Load(d, "level", level, {1, kLastLevel});
   scene = (level - 1) / 4;
   Load(d, "name", name);
   Load(d, "pvp_score", pvp_score);
