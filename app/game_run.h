@@ -18,6 +18,7 @@ struct RunResult {
   bool handed_off = false;  // the battle loaded "Loading"
   bool gave_up = false;     // --max-seconds passed first (counted unpaused, so a held briefing ends too)
   std::string error;        // set when the run could not start
+  bool bad_input = false;   // and the fault is in what the command line named (a script)
   engine::Value params;     // the "Loading" table the battle stored: {"Scene", "Data"?}
   double game_seconds = 0;  // game time when the run ended
   int frames = 0;
@@ -34,7 +35,12 @@ struct RunWith {
   const Script* script = nullptr;
   // Called at the end of every frame of the run, after the transcript has seen it.
   std::function<void()> on_frame;
+  // Called once the player state is made, before the battle scene loads: what a lobby would set.
+  std::function<void()> before_battle;
 };
+
+// The tutorial script shipped in app/scripts/tutorial.txt, which `--autopilot` plays.
+const Script& TutorialScript();
 
 // Plays one run. Engine statics are reset before and after.
 RunResult RunGame(const Options& options, std::ostream& out, const RunWith& with = {});

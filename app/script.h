@@ -7,6 +7,9 @@
 //   drag WIDGET DX DY       move the finger that holds it by DX, DY pixels
 //   tap WIDGET | click WIDGET
 //   key down KEY | key up KEY      (W, S, A, D, Tab, LeftShift, Escape, Space ...)
+// Numbers are bounded: a wait of at most kMaxWaitSeconds, at most kMaxFrames frames, drags of at
+// most kMaxDragPixels either way. A script file is a regular file of at most kMaxScriptBytes.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +18,11 @@
 #include "engine/input.h"
 
 namespace naval::app {
+
+inline constexpr float kMaxWaitSeconds = 86400.f;
+inline constexpr int kMaxFrames = 10'000'000;
+inline constexpr float kMaxDragPixels = 10000.f;
+inline constexpr std::size_t kMaxScriptBytes = 1 << 20;
 
 struct ScriptStep {
   enum class Kind { Wait, Frames, Press, Release, Drag, Tap, Click, KeyDown, KeyUp };
@@ -37,6 +45,9 @@ struct ScriptParse {
 };
 
 ScriptParse ParseScript(std::string_view text);
+// Reads and parses the script at `path`; a one-line error naming the file when it is not a
+// readable regular file of bounded size, or does not parse. Never blocks on a pipe or device.
+ScriptParse LoadScriptFile(const std::string& path);
 std::optional<engine::KeyCode> KeyByName(std::string_view name);
 std::string Describe(const ScriptStep& step);
 

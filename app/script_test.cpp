@@ -52,6 +52,14 @@ TEST(Script, RefusesBadLinesNamingTheLine) {
       {"key down Banana\n", "unknown key"},
       {"key sideways W\n", "down|up"},
       {"frames 1.5\n", "frames"},
+      // Numbers a run could never get through, or that overflow the frame count.
+      {"wait 1e30\n", "line 1: wait takes seconds from 0 to 86400"},
+      {"wait 86401\n", "line 1: wait"},
+      {"frames 10000001\n", "line 1: frames takes a whole number from 0 to 10000000"},
+      {"frames 99999999999\n", "line 1: frames"},
+      {"drag a 10001 0\n", "line 1: drag takes a widget and DX DY, pixels from -10000 to 10000"},
+      {"drag a 1 -1e30\n", "line 1: drag"},
+      {"drag a inf 0\n", "line 1: drag"},
   };
   for (const Case& c : cases) {
     auto r = ParseScript(c.text);
