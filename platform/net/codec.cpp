@@ -602,8 +602,8 @@ const char* KindName(const msg::ClientMessage& message) {
 }
 
 const char* KindName(const msg::ServerMessage& message) {
-  static const char* const names[] = {"LoginOk", "LoginFailed", "Kicked",   "Create",   "Destroy", "EnterWorld",
-                                      "LeaveWorld", "Property",  "Call", "Position", "Control", "TickAck"};
+  static const char* const names[] = {"LoginOk",    "LoginFailed", "Kicked", "Create",   "Destroy", "EnterWorld",
+                                      "LeaveWorld", "Property",    "Call",   "Position", "Control", "TickAck"};
   return Name(message, names);
 }
 

@@ -52,10 +52,12 @@ struct Pipe {
       if (closed) return;
       wakes = CloseLocked(side, why);
     }
-    const std::string line = name + (side == Side::Client ? " (client end)" : " (server end)") + " closed: " +
-                             std::string(why);
-    if (malformed) engine::Log::Warning("net", line);
-    else engine::Log::Info("net", line);
+    const std::string line =
+        name + (side == Side::Client ? " (client end)" : " (server end)") + " closed: " + std::string(why);
+    if (malformed)
+      engine::Log::Warning("net", line);
+    else
+      engine::Log::Info("net", line);
     if (wakes.first) wakes.first();
     if (wakes.second) wakes.second();
   }
