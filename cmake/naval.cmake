@@ -39,3 +39,21 @@ function(naval_platform_lib name)
   target_link_libraries(${name} PUBLIC engine ${P_DEPS})
   naval_tests(NAME ${name}_tests SOURCES ${_tests} LIBS ${name} naval_test_support)
 endfunction()
+
+# Concurrency tests of one test binary, once more as a CTest entry of their own with the label
+# "tsan": scripts/test.sh runs that label in a ThreadSanitizer build, where the target
+# `tsan_tests` builds every binary registered here.
+# naval_tsan_tests(NAME test-name TARGET test-binary FILTER gtest-filter)
+if(NOT TARGET tsan_tests)
+  add_custom_target(tsan_tests)
+endif()
+function(naval_tsan_tests)
+  cmake_parse_arguments(T "" "NAME;TARGET;FILTER" "" ${ARGN})
+  if(NOT TARGET ${T_TARGET})
+    return()
+  endif()
+  add_test(NAME ${T_NAME} COMMAND ${T_TARGET} --gtest_brief=1 --gtest_filter=${T_FILTER})
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 300 LABELS "tsan"
+                       ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+  add_dependencies(tsan_tests ${T_TARGET})
+endfunction()

@@ -539,7 +539,7 @@ Decoded<Message> DecodeAny(std::span<const std::uint8_t> frame, std::size_t max_
       return out;
     }
     Message m = read_body(r);
-    if (!r.AtEnd()) r.Fail("bytes follow the message");
+    if (!r.AtEnd()) throw Malformed{r.pos(), "bytes follow the message"};
     out.message.emplace(std::move(m));
   } catch (const Malformed& e) {
     out.error = "at byte " + std::to_string(e.offset) + ": " + e.what;

@@ -46,11 +46,12 @@ Value Nested(int depth) {
   return v;
 }
 
-Bytes Frame(std::vector<std::uint8_t> body) {
+Bytes Frame(const std::vector<std::uint8_t>& body) {
   const auto n = static_cast<std::uint32_t>(body.size());
-  Bytes out{static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8), static_cast<std::uint8_t>(n >> 16),
-            static_cast<std::uint8_t>(n >> 24)};
-  out.insert(out.end(), body.begin(), body.end());
+  Bytes out;
+  out.reserve(4 + body.size());
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(n >> shift));
+  for (std::uint8_t b : body) out.push_back(b);
   return out;
 }
 

@@ -33,7 +33,7 @@ constexpr auto kConnectTimeout = std::chrono::seconds(10);
 // A closing connection writes what is queued for this long, then waits as long for the peer's
 // end before the socket goes.
 constexpr auto kFlushTimeout = std::chrono::seconds(2);
-constexpr auto kLingerTimeout = std::chrono::seconds(1);
+constexpr auto kLingerTimeout = std::chrono::milliseconds(500);
 constexpr std::size_t kFramesPerWrite = 64;
 
 std::string Unbracket(std::string_view host) {
@@ -102,8 +102,9 @@ class Conn : public std::enable_shared_from_this<Conn<In, Out>> {
  public:
   enum class Phase { Connecting, Open, Closing, Closed };
 
-  Conn(asio::any_io_executor strand, asio::ssl::context* tls, Limits limits)
-      : strand_(strand), stream_(strand, tls), timer_(strand), limits_(limits) {}
+  // `io` is kept alive as long as the connection: a server's endpoint may outlive its listener.
+  Conn(std::shared_ptr<asio::io_context> io, asio::any_io_executor strand, asio::ssl::context* tls, Limits limits)
+      : io_(std::move(io)), strand_(strand), stream_(strand, tls), timer_(strand), limits_(limits) {}
 
   Stream& stream() { return stream_; }
   asio::steady_timer& timer() { return timer_; }
@@ -119,15 +120,20 @@ class Conn : public std::enable_shared_from_this<Conn<In, Out>> {
   }
   void onClosed(std::function<void()> fn) { on_closed_ = std::move(fn); }
 
-  // On the strand, once connected (and through the TLS handshake).
-  void Opened() {
+  // On the strand, once connected (and through the TLS handshake): open for sending; reading
+  // starts with Opened, which a server calls once its accept handler has the endpoint.
+  bool MarkOpen() {
     {
       std::lock_guard lock(mutex_);
-      if (phase_ != Phase::Connecting) return;
+      if (phase_ != Phase::Connecting) return false;
       phase_ = Phase::Open;
     }
     opened_ = true;
     timer_.cancel();
+    return true;
+  }
+  void Opened() {
+    if (!opened_ && !MarkOpen()) return;
     ReadHeader();
   }
 
@@ -187,6 +193,12 @@ class Conn : public std::enable_shared_from_this<Conn<In, Out>> {
   }
   // A message arrived or the connection closed since the last call.
   bool TakeNews() { return news_.exchange(false); }
+
+  // Closes at once, without writing what waits.
+  void Abort(std::string_view why) {
+    Close(why);
+    asio::post(strand_, [self = this->shared_from_this()] { self->Shut(); });
+  }
 
   void Close(std::string_view why, bool malformed = false) {
     std::string who;
@@ -363,6 +375,7 @@ class Conn : public std::enable_shared_from_this<Conn<In, Out>> {
     Wake();
   }
 
+  std::shared_ptr<asio::io_context> io_;
   asio::any_io_executor strand_;
   Stream stream_;
   asio::steady_timer timer_;
@@ -403,22 +416,26 @@ class TcpClientLink final : public ClientLink {
 
   TcpClientLink(const TcpClientSettings& s, std::unique_ptr<asio::ssl::context> tls)
       : peer_(s.host + ":" + std::to_string(s.port)),
-        io_(std::make_unique<asio::io_context>(1)),
+        io_(std::make_shared<asio::io_context>(1)),
         work_(asio::make_work_guard(*io_)),
         tls_(std::move(tls)),
         resolver_(*io_) {
     conn_ = std::make_shared<ClientConn>(
-        asio::make_strand(*io_), tls_.get(),
+        io_, asio::make_strand(*io_), tls_.get(),
         Limits{codec::kMaxServerFrame, s.max_send_frames, s.max_send_bytes, s.max_received});
     conn_->setPeer(peer_);
     Start(s);
   }
 
+  // Nothing else can pump a link being destroyed: run its last handlers here, so that none
+  // keeps the connection (and with it the io_context) alive.
   ~TcpClientLink() override {
     if (!conn_) return;
-    conn_->Close("the link was dropped");
+    conn_->Abort("the link was dropped");
     work_.reset();
-    io_->stop();
+    resolver_->cancel();
+    io_->restart();
+    io_->run_for(std::chrono::seconds(1));
   }
 
   bool isOpen() const override { return conn_ && conn_->IsOpen(); }
@@ -504,7 +521,7 @@ class TcpClientLink final : public ClientLink {
 
   std::string peer_;
   std::string refusal_;
-  std::unique_ptr<asio::io_context> io_;
+  std::shared_ptr<asio::io_context> io_;
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
   std::unique_ptr<asio::ssl::context> tls_;
   std::optional<tcp::resolver> resolver_;
@@ -570,10 +587,10 @@ std::shared_ptr<ClientLink> ConnectTcp(const TcpClientSettings& settings) {
 struct TcpListener::Impl {
   TcpListenerSettings settings;
   AcceptHandler accept;
-  asio::io_context io;
-  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work{asio::make_work_guard(io)};
+  std::shared_ptr<asio::io_context> io = std::make_shared<asio::io_context>();
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work{asio::make_work_guard(*io)};
   std::unique_ptr<asio::ssl::context> tls;
-  tcp::acceptor acceptor{io};
+  tcp::acceptor acceptor{*io};
   int port = 0;
   std::vector<std::thread> threads;
 
@@ -583,7 +600,7 @@ struct TcpListener::Impl {
   bool stopped = false;
 
   void Accept() {
-    acceptor.async_accept(asio::make_strand(io), [this](std::error_code ec, tcp::socket socket) {
+    acceptor.async_accept(asio::make_strand(*io), [this](std::error_code ec, tcp::socket socket) {
       if (ec) {
         if (ec == asio::error::operation_aborted) return;
         engine::Log::Warning(kChannel, "listener: accept failed: " + ec.message());
@@ -601,7 +618,7 @@ struct TcpListener::Impl {
     socket.set_option(tcp::no_delay(true), ec);
     const asio::any_io_executor strand = socket.get_executor();
     auto conn = std::make_shared<ServerConn>(
-        strand, tls.get(),
+        io, strand, tls.get(),
         Limits{codec::kMaxClientFrame, settings.max_send_frames, settings.max_send_bytes, settings.max_received});
     conn->setPeer(peer);
     conn->stream().socket() = std::move(socket);
@@ -640,6 +657,7 @@ struct TcpListener::Impl {
 
   // The server gets its endpoint before the first message can arrive.
   void Hand(const std::shared_ptr<ServerConn>& conn) {
+    if (!conn->MarkOpen()) return;
     auto endpoint = std::make_shared<TcpEndpoint>(conn);
     engine::Log::Debug(kChannel, "listener: accepted " + endpoint->peer());
     if (accept) accept(endpoint);
@@ -655,7 +673,7 @@ struct TcpListener::Impl {
       for (auto& [key, weak] : live)
         if (auto c = weak.lock()) open.push_back(std::move(c));
     }
-    asio::post(io, [this] {
+    asio::post(*io, [this] {
       std::error_code ignored;
       acceptor.close(ignored);
     });
@@ -710,7 +728,7 @@ TcpListener::TcpListener(TcpListenerSettings settings, AcceptHandler accept) : i
   }
   im.port = im.acceptor.local_endpoint().port();
   im.Accept();
-  for (int i = 0; i < std::max(1, s.threads); ++i) im.threads.emplace_back([&im] { im.io.run(); });
+  for (int i = 0; i < std::max(1, s.threads); ++i) im.threads.emplace_back([&im] { im.io->run(); });
 }
 
 TcpListener::~TcpListener() { stop(); }
