@@ -57,3 +57,36 @@ function(naval_tsan_tests)
                        ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
   add_dependencies(tsan_tests ${T_TARGET})
 endfunction()
+
+# A libFuzzer target of a decoder of outside input. SOURCES define NavalFuzzOne and
+# NavalFuzzSeeds (tests/fuzz/fuzz_target.h). In the "fuzz" preset (clang, -fsanitize=fuzzer) it
+# builds `<name>` and `<name>_seeds DIR`, listed in fuzz_targets.txt for scripts/test.sh's bounded
+# run; in every other preset the seeds and their near misses are replayed as the test
+# `<name>_replay`.
+# naval_fuzz_target(NAME name SOURCES ... LIBS ...)
+if(NOT TARGET fuzz_targets)
+  add_custom_target(fuzz_targets)
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz_targets.txt "")
+endif()
+function(naval_fuzz_target)
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_library(${F_NAME}_body STATIC ${F_SOURCES})
+  target_include_directories(${F_NAME}_body PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${F_NAME}_body PUBLIC ${F_LIBS})
+  set(_fuzz ${PROJECT_SOURCE_DIR}/tests/fuzz)
+  if(NAVAL_FUZZ)
+    add_executable(${F_NAME} ${_fuzz}/libfuzzer_main.cpp)
+    target_link_libraries(${F_NAME} PRIVATE ${F_NAME}_body)
+    target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+    add_executable(${F_NAME}_seeds ${_fuzz}/write_seeds_main.cpp)
+    target_link_libraries(${F_NAME}_seeds PRIVATE ${F_NAME}_body)
+    add_dependencies(fuzz_targets ${F_NAME} ${F_NAME}_seeds)
+    file(APPEND ${CMAKE_BINARY_DIR}/fuzz_targets.txt
+         "${F_NAME} ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME} ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}_seeds\n")
+  else()
+    add_executable(${F_NAME}_replay ${_fuzz}/replay_test.cpp)
+    target_link_libraries(${F_NAME}_replay PRIVATE ${F_NAME}_body GTest::gtest GTest::gtest_main)
+    add_test(NAME ${F_NAME}_replay COMMAND ${F_NAME}_replay --gtest_brief=1)
+    set_tests_properties(${F_NAME}_replay PROPERTIES TIMEOUT 300 LABELS "unit;fuzz")
+  endif()
+endfunction()
