@@ -20,6 +20,7 @@
 #include "net/transport.h"
 #include "online/client_app.h"
 #include "online/e_game_object.h"
+#include "online/entity_types.h"
 #include "tests/support/engine_fixture.h"
 
 namespace online::testing {
@@ -31,6 +32,7 @@ class OnlineTest : public naval::testing::EngineFixture {
     for (const char* scene : {"Loading", "test"})
       if (!engine::Engine::HasScene(scene)) engine::Engine::RegisterScene(scene, [] {});
     assets::RegisterOnlineScenes();
+    online::RegisterEntityTypes();
     Listen();
   }
   void TearDown() override {
