@@ -86,6 +86,11 @@ class OnlineTest : public naval::testing::EngineFixture {
     e->inWorld(true);
     e->onEnterWorld();
     net::Event::fireOut("onEnterWorld", {engine::Value(e->ref())});
+    net::Event::fireOut("set_position", {engine::Value(e->ref())});
+    net::Event::fireOut("set_direction", {engine::Value(e->ref())});
+    // The property-setter sweep: what the scene object needs of the first properties follows it.
+    for (const auto& [name, value] : e->properties())
+      if (e->hasMethod("set_" + name)) e->callMethod("set_" + name, {engine::Value()});
   }
   void LeaveWorld(std::int32_t id) {
     net::Entity* e = net::App::findEntity(id);

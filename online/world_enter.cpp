@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "battle/battle_sound.h"
 #include "battle/box.h"
 #include "battle/camera_controller.h"
 #include "battle/game_controller.h"
@@ -16,7 +17,6 @@
 #include "battle/torpedo.h"
 #include "battle/torpedo_controller.h"
 #include "battle/yulei_mianpian.h"
-#include "core/audio_manager.h"
 #include "core/game_object_extension.h"
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -94,6 +94,13 @@ Ref<GameEntity> PooledMirror(GameObject& obj) {
   return m;
 }
 
+// The mirror takes what it holds of the entity's first properties at once.
+void FirstValues(GameEntity& m, const EGameObject& e) {
+  if (std::optional<std::int32_t> hp = e.intOf("HP")) m.hp = *hp;
+  if (std::optional<std::int32_t> max = e.intOf("HP_Max")) m.max_hp = *max;
+  if (std::optional<std::int32_t> speed = e.intOf("moveSpeed")) m.speed = static_cast<float>(*speed) / 10.f;
+}
+
 enum class Kind { None, OtherShip, Shell, Torpedo, Crate };
 
 Kind KindOf(std::int32_t model) {
@@ -125,6 +132,7 @@ void PlayerShip(GameController& game, Avatar& e, std::int32_t model) {
   g->transform().rotation(engine::Euler(d.y, d.z, d.x));
   m->en = e.ref();
   m->entity_name = s->name;
+  FirstValues(*m, e);
   ship->en = m;
   ship->isPlayer = true;
   CopyStats(*ship, *s, true);
@@ -174,6 +182,7 @@ void OtherShip(GameController& game, Avatar& e, std::int32_t model) {
   m->destDirection = heading;
   m->en = e.ref();
   m->entity_name = s->name;
+  FirstValues(*m, e);
   ship->en = m;
   g->name("player_" + s->name);
   const bool same = s->team == *player_team;
@@ -254,7 +263,7 @@ void RunningTorpedo(GameController& game, EGameObject& e) {
   t->go(start, heading, 500.f, 0.f, 7.f);
   const engine::Value* owner = e.getProperty("ship_id");
   const std::optional<std::int32_t> owner_id = owner ? Int32OfText(*owner) : std::nullopt;
-  if (owner_id && *owner_id == net::App::playerId() && *owner_id != 0) AudioManager::Instance()->Yulei();
+  if (owner_id && *owner_id == net::App::playerId() && *owner_id != 0) battle::Sound::Yulei();
 }
 
 void Crate(GameController& game, EGameObject& e) {
@@ -267,6 +276,8 @@ void Crate(GameController& game, EGameObject& e) {
   if (!crate) return;
   Ref<GameEntity> m = crate->AddComponent<GameEntity>();
   m->en = e.ref();
+  // The mirror keeps a crate where the server last placed it.
+  m->destPosition = e.position();
   crate->transform().position(e.position() * 10.f);
   crate->name("Box" + std::to_string(e.id()));
   e.renderObj = crate;
