@@ -65,13 +65,6 @@ Ref<GameObject> Child(GameObject& root, const std::string& name) {
   return t ? Ref<GameObject>(&t->gameObject()) : Ref<GameObject>();
 }
 
-// The scene services every battle scene has: the sound manager and the host's message receiver.
-void BuildServices() {
-  RegisterAudioTemplates();
-  GameObject::Create("AudioManager")->AddComponent<AudioManager>();
-  GameObject::Create("AndroidReceiver")->AddComponent<AndroidReceiver>();
-}
-
 // A mission: the HUD, the rig, then the controller, whose set-up makes the map, the ships and the
 // waves of the mission chosen in the player state.
 void BuildMission() {
@@ -213,6 +206,12 @@ void BuildTutorial() {
 }
 
 }  // namespace
+
+void BuildServices() {
+  RegisterAudioTemplates();
+  GameObject::Create("AudioManager")->AddComponent<AudioManager>();
+  GameObject::Create("AndroidReceiver")->AddComponent<AndroidReceiver>();
+}
 
 Ref<GameObject> BuildControl(GameObject& parent, const std::string& name, float x, float y, float w, float h,
                              bool marker, bool click) {
