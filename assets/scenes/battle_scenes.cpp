@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "assets/scenes/hud_menu_parts.h"
 #include "assets/templates/audio_templates.h"
 #include "assets/templates/battle_templates.h"
 #include "battle/cam_freshman.h"
@@ -332,6 +333,7 @@ Ref<PlayingButton> BuildBattleHud() {
     (*hidden)->SetActive(false);
   ui->panel.push_back(Widget<ui::Panel>(*hud_go, "hud_panel"));
   for (int i = 0; i < 6; ++i) ui->players.push_back(GameObject::Create("player" + std::to_string(i), &hud_go->transform()));
+  AddHudMenuParts(*ui);
   return ui;
 }
 
