@@ -15,7 +15,7 @@
 #include "engine/local_clock.h"
 #include "engine/reset.h"
 #include "host/activity.h"
-#include "lobby/main_button.h"
+#include "lobby/ship_names.h"
 #include "net/app.h"
 #include "net/event.h"
 #include "online/client_app.h"
@@ -580,8 +580,8 @@ void MyEnvironment::ssgetDailyBonus_Ship() { GetDailyBonus_Ship(true); }
 ShipInfo* MyEnvironment::getShip(std::string_view s) const { return init->getShip(s); }
 
 ShipInfo* MyEnvironment::getShip(int num) const {
-  if (num < 1 || num > static_cast<int>(MainButton::ship_names.size())) return nullptr;
-  return getShip(MainButton::ship_names[static_cast<std::size_t>(num - 1)]);
+  if (num < 1 || num > static_cast<int>(lobby::ShipTable::ship_names.size())) return nullptr;
+  return getShip(lobby::ShipTable::ship_names[static_cast<std::size_t>(num - 1)]);
 }
 
 Upgrade* MyEnvironment::getUpgrade() const { return init->getUpgrade("upgrade_" + std::to_string(chosed_system + 1)); }

@@ -109,7 +109,7 @@ class MyEnvironment {
   void Cash_2(std::int32_t value);  // always; held at kCashCap
   std::int32_t Energy() const { return energy; }
   void Energy(std::int32_t value);  // always; onResourcesChange
-  // 1-based index into MainButton::ship_names.
+  // 1-based index into MainButton::ship_names (lobby/ship_names.h).
   std::int32_t Ship() const { return ship; }
   void Ship(std::int32_t value);  // if changed; onshipchange
   std::int32_t ChosedSystem() const { return chosed_system; }

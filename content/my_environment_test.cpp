@@ -16,7 +16,7 @@
 #include "core/sys_info_manager.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
-#include "lobby/main_button.h"
+#include "lobby/ship_names.h"
 #include "net/event.h"
 #include "online/client_app.h"
 
@@ -743,7 +743,7 @@ TEST_F(PlayerStateTest, LookupsGiveNullForMissingKeysAndOtherRecordTypes) {
   ASSERT_NE(e.getShip(16), nullptr);
   EXPECT_EQ(e.getShip(16)->key, "ship_sp_01");
   e.Ship(12);
-  EXPECT_EQ(e.getShip()->key, MainButton::ship_names[11]);
+  EXPECT_EQ(e.getShip()->key, lobby::ShipTable::ship_names[11]);
   e.shop_ship = 7;
   EXPECT_EQ(e.getShopShip()->key, "ship_dd_01");
   e.ChosedSystem(3);

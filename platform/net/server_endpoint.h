@@ -43,3 +43,10 @@ class ServerEndpoint {
 using AcceptHandler = std::function<void(std::shared_ptr<ServerEndpoint>)>;
 
 }  // namespace net
+
+namespace net {
+
+// A fresh ServerEndpoint::id: unique in the process, whichever transport asks.
+std::uint64_t NextEndpointId();
+
+}  // namespace net
