@@ -107,7 +107,11 @@ void Server::closeSession(Sessions::iterator it, const std::string& reason) {
                 now - s.opened, static_cast<unsigned long long>(s.received), static_cast<unsigned long long>(s.sent),
                 static_cast<unsigned long long>(s.refused), reason.c_str());
   summaries_.emplace_back(line);
-  engine::Log::Info("server", line);
+  if (summaries_.size() > kKeptSummaries) summaries_.pop_front();
+  if (summary_sink_)
+    summary_sink_(summaries_.back());
+  else
+    engine::Log::Info("server", line);
   sessions_.erase(it);
 }
 

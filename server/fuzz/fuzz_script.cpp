@@ -1,4 +1,4 @@
-#include "server/fuzz_script.h"
+#include "server/fuzz/fuzz_script.h"
 
 #include <algorithm>
 #include <cmath>
