@@ -375,7 +375,7 @@ void Server::accountCall(Session& s, Account& a, const net::RemoteCall& call) {
     const std::string reason = "Recharge" + pack;
     std::optional<std::int64_t> resend;
     try {
-      resend = store_.creditToAbsorb(a.row.id, pack, now - settings_.recharge_resend_window, s.id);
+      resend = store_.creditToAbsorb(a.row.id, pack, s.id, now, settings_.recharge_resend_window);
     } catch (const sql::Error& e) {
       engine::Log::Error("server", std::string("credit lookup failed: ") + e.what());
       return;
@@ -396,6 +396,7 @@ void Server::accountCall(Session& s, Account& a, const net::RemoteCall& call) {
         }))
       return;
     a.row = std::move(next);
+    s.credited = true;
     changeBalances(p.silver, p.gold, reason);
     s.call(id, "onRecharge", {});
   };

@@ -152,6 +152,31 @@ TEST_F(Lobby, PacksAreCreditedOnceAndAResendAfterALostConnectionOnlyConfirms) {
   EXPECT_EQ(back.count("onResouceChange"), 2u);
   EXPECT_EQ(row("u1").cash_1, silver + 60000);
   EXPECT_EQ(stored("u1").cash_1, silver + 60000);
+
+  // A confirmation lost with its connection is only confirmed, however late the client returns;
+  // one whose connection lived on afterwards was seen, so the same pack later is a new purchase.
+  back.base("Recharge", {Value("coin1")});
+  run(0.1);
+  back.ep->close("test drop");
+  run(3600.0);
+  TestClient& late = connect();
+  late.login("u1", "secret-u1");
+  run(0.1);
+  late.base("Recharge", {Value("coin1")});
+  run(0.1);
+  EXPECT_EQ(late.last("onResouceChange")->args, Args({Value(0), Value(0), Value("Rechargecoin1")}));
+  EXPECT_EQ(late.count("onRecharge"), 1u);
+  EXPECT_EQ(stored("u1").cash_1, silver + 65000);
+  late.base("Recharge", {Value("coin2")});
+  run(settings.recharge_resend_window + 1.0);
+  late.ep->close("test drop");
+  run(0.1);
+  TestClient& next = connect();
+  next.login("u1", "secret-u1");
+  run(0.1);
+  next.base("Recharge", {Value("coin2")});
+  run(0.1);
+  EXPECT_EQ(stored("u1").cash_1, silver + 65000 + 2 * 13000);
 }
 
 TEST_F(Lobby, ShipsAreBoughtUpgradedAndRemovedAtTheirPrices) {

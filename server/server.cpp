@@ -86,6 +86,7 @@ void Server::closeSession(Sessions::iterator it, const std::string& reason) {
   Session& s = *it->second;
   const double now = ctx_.now();
   if (s.endpoint && s.endpoint->isOpen()) s.endpoint->close(reason);
+  if (s.credited) store_.atomically([&] { store_.endCredits(s.id, now); });
   if (Account* a = s.account) {
     a->session = nullptr;
     a->detached_at = now;
