@@ -46,6 +46,7 @@ TEST_F(Lobby, LoginMakesAnAccountAndShowsItWithTheTypesTheClientReads) {
     EXPECT_TRUE(c.playerProp(key) && c.playerProp(key)->Is<double>()) << key;
   for (const char* key : {"name", "last_ship"}) EXPECT_TRUE(c.playerProp(key) && c.playerProp(key)->Is<std::string>()) << key;
   EXPECT_EQ(c.playerProp("pvp_score")->AsInt(), settings.start_pvp_score);
+  EXPECT_EQ(c.playerProp("last_ship")->AsString(), "ship_ca_01");  // no battle yet: the first ship
 
   const auto* refresh = c.last("onResouceRefresh");
   ASSERT_NE(refresh, nullptr);
