@@ -17,6 +17,7 @@
 #include "engine/log.h"
 #include "net/tcp.h"
 #include "server/catalog.h"
+#include "server/child_line.h"
 #include "server/login_codes.h"
 #include "server/loop.h"
 #include "server/options.h"
@@ -314,24 +315,6 @@ Child Spawn(const std::vector<std::string>& args) {
   return {pid, fds[0]};
 }
 
-// Reads one line from the child, waiting at most `seconds` (wall clock: a real process).
-std::optional<std::string> ReadLine(int fd, double seconds) {
-  const auto deadline = Steady::now() + std::chrono::duration<double>(seconds);
-  std::string line;
-  while (Steady::now() < deadline) {
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(fd, &set);
-    timeval tv{0, 100000};
-    if (select(fd + 1, &set, nullptr, nullptr, &tv) <= 0) continue;
-    char c;
-    if (read(fd, &c, 1) != 1) return std::nullopt;
-    if (c == '\n') return line;
-    line += c;
-  }
-  return std::nullopt;
-}
-
 int WaitExit(pid_t pid) {
   int status = 0;
   const auto deadline = Steady::now() + kDeadline;
@@ -352,7 +335,7 @@ TEST(NavalServer, RunsUntilSigtermAndPrintsEachConnection) {
   for (int run = 0; run < 2; ++run) {
     Child child = Spawn({"--listen", "127.0.0.1:0", "--db", db, "--fast"});
     ASSERT_GT(child.pid, 0);
-    const auto banner = ReadLine(child.out, 30);
+    const auto banner = testing::ReadChildLine(child.out, 30);
     ASSERT_TRUE(banner) << "no banner";
     int port = 0;
     ASSERT_EQ(std::sscanf(banner->c_str(), "naval-server: listening on 127.0.0.1:%d", &port), 1) << *banner;
@@ -378,7 +361,7 @@ TEST(NavalServer, RunsUntilSigtermAndPrintsEachConnection) {
       EXPECT_EQ(kicked->code, codes::kServerStopping);
     }
     std::vector<std::string> out;
-    while (auto line = ReadLine(child.out, 30)) out.push_back(*line);
+    while (auto line = testing::ReadChildLine(child.out, 30)) out.push_back(*line);
     close(child.out);
     EXPECT_EQ(WaitExit(child.pid), 0);
     ASSERT_GE(out.size(), 3u);
