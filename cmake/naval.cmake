@@ -39,3 +39,19 @@ function(naval_platform_lib name)
   target_link_libraries(${name} PUBLIC engine ${P_DEPS})
   naval_tests(NAME ${name}_tests SOURCES ${_tests} LIBS ${name} naval_test_support)
 endfunction()
+
+# naval_tsan_test(NAME name TARGET test-binary [FILTER gtest-filter]): the binary's concurrency
+# tests once more as an entry labelled "tsan", run by the ThreadSanitizer pass of scripts/test.sh
+# (elsewhere they just run again under the build's own checks).
+function(naval_tsan_test)
+  cmake_parse_arguments(T "" "NAME;TARGET;FILTER" "" ${ARGN})
+  if(NOT TARGET ${T_TARGET})
+    return()
+  endif()
+  if(NOT T_FILTER)
+    set(T_FILTER "*")
+  endif()
+  add_test(NAME ${T_NAME} COMMAND ${T_TARGET} --gtest_brief=1 --gtest_filter=${T_FILTER})
+  set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 300 LABELS "tsan"
+                       ENVIRONMENT "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1")
+endfunction()

@@ -15,6 +15,6 @@ fi
 ctest --preset "$preset" -j "$jobs" -LE tsan
 if [ "$preset" = asan ]; then
   cmake --preset tsan >/dev/null
-  cmake --build --preset tsan -j "$jobs" --target net_tests
+  cmake --build --preset tsan -j "$jobs" --target net_tests library_net_tests library_tests library_storage_tests
   ctest --preset tsan -j "$jobs" -L tsan
 fi

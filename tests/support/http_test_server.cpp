@@ -114,8 +114,12 @@ std::string HttpTestServer::Url(const std::string& path) const {
 }
 
 void HttpTestServer::Route(const std::string& path, HttpRoute route) {
+  auto body = std::make_shared<const std::string>(std::move(route.body));
+  route.body.clear();
   std::lock_guard lock(mutex_);
-  paths_[path].route = std::move(route);
+  auto& p = paths_[path];
+  p.route = std::move(route);
+  p.body = std::move(body);
 }
 
 void HttpTestServer::SetRate(const std::string& path, std::int64_t bytesPerSecond) {
@@ -260,18 +264,22 @@ void HttpTestServer::Serve(Connection& c) {
 
   HttpRoute route;
   PathState* state = nullptr;
+  std::shared_ptr<const std::string> bodyShared;
   {
     std::lock_guard lock(mutex_);
     auto it = paths_.find(path);
     if (it == paths_.end()) {
       route.status = 404;
-      route.body = "not found";
+      bodyShared = std::make_shared<const std::string>("not found");
     } else {
       state = &it->second;
       route = state->route;
+      bodyShared = state->body;
       ++state->requests;
     }
   }
+  if (!bodyShared) bodyShared = std::make_shared<const std::string>();
+  const std::string& body = *bodyShared;
   Changed();
   if (route.holdHeaders) return holdOpen();
 
@@ -279,14 +287,14 @@ void HttpTestServer::Serve(Connection& c) {
   if (!route.redirect.empty() && (status < 300 || status > 399)) status = 302;
   std::string out = "HTTP/1.1 " + std::to_string(status) + " " + Reason(status) + "\r\n";
   if (route.sendContentLength)
-    out += "Content-Length: " + std::to_string(route.contentLength.value_or(static_cast<std::int64_t>(route.body.size()))) +
+    out += "Content-Length: " + std::to_string(route.contentLength.value_or(static_cast<std::int64_t>(body.size()))) +
            "\r\n";
   if (!route.redirect.empty()) out += "Location: " + route.redirect + "\r\n";
   for (const auto& [name, value] : route.headers) out += name + ": " + value + "\r\n";
   out += "Connection: close\r\n\r\n";
   if (!writeAll(out.data(), out.size(), nullptr)) return;
 
-  const std::int64_t size = static_cast<std::int64_t>(route.body.size());
+  const std::int64_t size = static_cast<std::int64_t>(body.size());
   std::int64_t sent = 0;
   // Pacing restarts from where the rate last changed.
   auto paceStart = std::chrono::steady_clock::now();
@@ -319,7 +327,7 @@ void HttpTestServer::Serve(Connection& c) {
     chunk = std::min(chunk, size - sent);
     if (route.closeAfter >= 0) chunk = std::min(chunk, route.closeAfter - sent);
     if (route.holdAfter >= 0) chunk = std::min(chunk, route.holdAfter - sent);
-    if (!writeAll(route.body.data() + sent, static_cast<std::size_t>(chunk), state)) return;
+    if (!writeAll(body.data() + sent, static_cast<std::size_t>(chunk), state)) return;
     sent += chunk;
     if (state) {
       {

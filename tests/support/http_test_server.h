@@ -74,7 +74,8 @@ class HttpTestServer {
 
  private:
   struct PathState {
-    HttpRoute route;
+    HttpRoute route;  // its body moved to `body`, shared by every response
+    std::shared_ptr<const std::string> body;
     std::int64_t sent = 0;
     int requests = 0;
     int blocked = 0;  // responses currently blocked
