@@ -1,24 +1,16 @@
 #include "library/particle_manager.h"
 
-#include "core/component_helper.h"
 #include "core/dev.h"
-#include "core/game_object_helper.h"
 #include "core/sys_info_manager.h"
 #include "engine/engine.h"
 #include "engine/particles.h"
-#include "engine/reset.h"
+#include "library/named_instance.h"
 #include "library/res_manager.h"
 
-engine::Ref<ParticleManager>& ParticleManager::sInstance() {
-  static engine::Ref<ParticleManager> instance;
-  static engine::StaticResetter reset("ParticleManager", [] { instance = nullptr; });
-  return instance;
-}
+engine::Ref<ParticleManager>& ParticleManager::sInstance() { return Zb::NamedInstance<ParticleManager>::Slot(); }
 
 engine::Ref<ParticleManager> ParticleManager::GetInstance() {
-  auto& s = sInstance();
-  if (!s) s = Zb::Components::ComponentHelper::Get<ParticleManager>(GameObjectHelper::FindOrNew("_ParticleManager"));
-  return s;
+  return Zb::NamedInstance<ParticleManager>::Get("_ParticleManager");
 }
 
 void ParticleManager::Awake() { sInstance() = engine::Ref<ParticleManager>(this); }

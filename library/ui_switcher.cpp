@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <exception>
 
-#include "core/component_helper.h"
 #include "core/dev.h"
 #include "core/game_object_extension.h"
 #include "core/game_object_helper.h"
-#include "engine/reset.h"
+#include "library/named_instance.h"
 #include "library/ui_utils.h"
 
 namespace {
@@ -25,17 +24,9 @@ void Guarded(const char* what, F&& f) {
 
 }  // namespace
 
-engine::Ref<UISwitcher>& UISwitcher::sUISwitcher() {
-  static engine::Ref<UISwitcher> instance;
-  static engine::StaticResetter reset("UISwitcher", [] { instance = nullptr; });
-  return instance;
-}
+engine::Ref<UISwitcher>& UISwitcher::sUISwitcher() { return Zb::NamedInstance<UISwitcher>::Slot(); }
 
-engine::Ref<UISwitcher> UISwitcher::GetInstance() {
-  auto& s = sUISwitcher();
-  if (!s) s = Zb::Components::ComponentHelper::Get<UISwitcher>(GameObjectHelper::FindOrNew(Zb::UI::UIUtils::UI));
-  return s;
-}
+engine::Ref<UISwitcher> UISwitcher::GetInstance() { return Zb::NamedInstance<UISwitcher>::Get(Zb::UI::UIUtils::UI); }
 
 void UISwitcher::Awake() { sUISwitcher() = engine::Ref<UISwitcher>(this); }
 

@@ -1,22 +1,14 @@
 #include "library/zb_ui_action_handler.h"
 
-#include "core/component_helper.h"
-#include "core/game_object_helper.h"
-#include "engine/reset.h"
+#include "library/named_instance.h"
 #include "library/scene_manager.h"
 #include "library/ui_switcher.h"
 #include "library/ui_utils.h"
 
-engine::Ref<ZbUIActionHandler>& ZbUIActionHandler::sUIActionHandler() {
-  static engine::Ref<ZbUIActionHandler> instance;
-  static engine::StaticResetter reset("ZbUIActionHandler", [] { instance = nullptr; });
-  return instance;
-}
+engine::Ref<ZbUIActionHandler>& ZbUIActionHandler::sUIActionHandler() { return Zb::NamedInstance<ZbUIActionHandler>::Slot(); }
 
 engine::Ref<ZbUIActionHandler> ZbUIActionHandler::Instance() {
-  auto& s = sUIActionHandler();
-  if (!s) s = Zb::Components::ComponentHelper::Get<ZbUIActionHandler>(GameObjectHelper::FindOrNew(Zb::UI::UIUtils::UI));
-  return s;
+  return Zb::NamedInstance<ZbUIActionHandler>::Get(Zb::UI::UIUtils::UI);
 }
 
 void ZbUIActionHandler::Awake() { sUIActionHandler() = engine::Ref<ZbUIActionHandler>(this); }
