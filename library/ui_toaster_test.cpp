@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 #include <stdexcept>
@@ -123,16 +124,16 @@ TEST_F(UIToasterTest, ToastsPostedOnOtherThreadsAreShownAndHiddenOnTheMainThread
 
 TEST_F(UIToasterTest, AWorkerPostingWhileFramesRunLosesNothing) {
   toaster_->showTime = 0.f;
-  std::thread worker([this] {
+  std::atomic<bool> posted{false};
+  std::thread worker([&] {
     for (int i = 0; i < 200; ++i) toaster_->OnToastEvent(Toast("t" + std::to_string(i)));
+    posted = true;
   });
-  for (int frame = 0; frame < 2000; ++frame) {
-    Step(0.01f);
-    std::lock_guard lock(gMutex);
-    if (gLog.size() >= 400) break;
-  }
+  // Frames run for as long as the worker posts, then until the queue has drained.
+  while (!posted) Step(0.01f);
   worker.join();
-  Step(0.01f, 10);
+  for (int frame = 0; frame < 1000 && !toaster_->uiToastEvents().empty(); ++frame) Step(0.01f);
+  Step(0.01f, 2);
   std::lock_guard lock(gMutex);
   ASSERT_EQ(gLog.size(), 400u);
   for (int i = 0; i < 200; ++i) EXPECT_EQ(gLog[2 * i].rfind("show t" + std::to_string(i) + " ", 0), 0u) << i;
