@@ -86,6 +86,8 @@ class DownloadManager : public zB::Qn::Singleton<DownloadManager> {
   DictionaryAndList<std::string, std::shared_ptr<IDownloader>, SameDownload> waitings;
   // Guards downloadings, waitings and the per-download handlers.
   mutable std::recursive_mutex mutexWaitingObject;
+  // The containers share one lock, so that no path can take the two in opposite orders.
+  std::recursive_mutex& mutexDownLoadingObject = mutexWaitingObject;
 
  private:
   using Handlers = std::pair<DownloadHandler, DownloadHandler>;

@@ -2,6 +2,7 @@
 // zB.Net.MultiDownloader: several files, each on its own SingleDownloader, all transferring at
 // once and reported as one download. It finishes once, when every child has ended: Completed
 // when every child is, else Error; Idle after Stop (stopped children count as ended).
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,7 +63,7 @@ class MultiDownloader : public IDownloader {
 
  private:
   std::string id_, src_, dst_, md5_, error_;
-  State state_ = State::Idle;
+  std::atomic<State> state_{State::Idle};  // read from any thread
   std::vector<bool> ended_;
   bool stopped_ = false;
   bool reported_ = false;
