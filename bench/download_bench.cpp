@@ -3,6 +3,7 @@
 // three transfers run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -91,6 +92,10 @@ void Download(benchmark::State& state, const std::string& md5) {
   World& w = W();
   const std::string dst = w.File("ours.bin");
   for (auto _ : state) {
+    // A destination that already matches would be kept without a transfer.
+    state.PauseTiming();
+    std::filesystem::remove(dst);
+    state.ResumeTiming();
     SingleDownloader d("big", w.server.Url("/big.bin"), dst, md5);
     bool finished = false;
     d.Start([&](zB::Net::IDownloader&) { finished = true; }, nullptr, 30);
@@ -148,28 +153,54 @@ void BM_Md5sumCommand64MiB(benchmark::State& state) {
 }
 BENCHMARK(BM_Md5sumCommand64MiB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
-// One frame of an otherwise empty engine: with nothing running, then with three transfers whose
-// progress reports the frame hands to their handlers.
-void Frames(benchmark::State& state, int transfers) {
+// One frame of an otherwise empty engine: with nothing running, with three transfers running, and
+// with three transfers each of whose latest progress the frame hands to its handler.
+void Frames(benchmark::State& state, int transfers, bool withReports) {
   World& w = W();
   std::vector<std::unique_ptr<SingleDownloader>> running;
   std::int64_t reports = 0;
+  std::vector<double> times;  // of each timed frame: on a shared machine the median tells more
   for (int i = 0; i < transfers; ++i) {
     running.push_back(std::make_unique<SingleDownloader>("s" + std::to_string(i), w.server.Url("/steady" + std::to_string(i)),
                                                          w.File("steady" + std::to_string(i)), ""));
     running.back()->Start(nullptr, [&](zB::Net::IDownloader&) { ++reports; }, 30);
   }
-  for (auto _ : state) w.harness->Step();
+  for (auto _ : state) {
+    if (!withReports) {
+      w.harness->Step();
+      continue;
+    }
+    // Only the frame is timed: first wait until each transfer has a progress report waiting.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (zB::Net::DownloadDelivery::Pending() < static_cast<std::size_t>(transfers) &&
+           std::chrono::steady_clock::now() < deadline)
+      zB::Net::DownloadDelivery::WaitPending(deadline);
+    const auto start = std::chrono::steady_clock::now();
+    w.harness->Step();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    times.push_back(seconds);
+  }
   for (auto& d : running)
     if (d->CurrentState() != State::Downloading) state.SkipWithError("a transfer ended during the benchmark");
+  if (!times.empty()) {
+    std::sort(times.begin(), times.end());
+    state.counters["median_us"] = times[times.size() / 2] * 1e6;
+    state.counters["p90_us"] = times[times.size() * 9 / 10] * 1e6;
+  }
   state.counters["reports/frame"] = benchmark::Counter(static_cast<double>(reports) / static_cast<double>(state.iterations()));
   for (auto& d : running) d->Stop();
 }
 
-void BM_FrameIdle(benchmark::State& state) { Frames(state, 0); }
+void BM_FrameIdle(benchmark::State& state) { Frames(state, 0, false); }
 BENCHMARK(BM_FrameIdle)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-void BM_FrameWithThreeTransfers(benchmark::State& state) { Frames(state, 3); }
+void BM_FrameWithThreeTransfers(benchmark::State& state) { Frames(state, 3, false); }
 BENCHMARK(BM_FrameWithThreeTransfers)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1);
+
+// Every frame hands one progress report of each of the three transfers to its handler.
+void BM_FrameDeliveringThreeReports(benchmark::State& state) { Frames(state, 3, true); }
+// A fixed count: each frame waits for the transfers to report again.
+BENCHMARK(BM_FrameDeliveringThreeReports)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(500);
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <unordered_set>
 
 #include "engine/engine.h"
 
@@ -21,8 +20,8 @@ struct Mailbox {
   std::mutex mutex;
   std::condition_variable posted;
   std::deque<Report> reports;
-  // Targets with a progress report waiting: a newer progress is not queued again.
-  std::unordered_set<DownloadDelivery::Target*> progressWaiting;
+  // The batch a frame is handing out (main thread only, so Forget can drop from it unlocked).
+  std::deque<Report> delivering;
 };
 
 Mailbox& M() {
@@ -38,10 +37,12 @@ struct DeliveryHook {
 }  // namespace
 
 void DownloadDelivery::Post(Target* target, bool finish, std::uint64_t run) {
+  // Workers report after every read; while one progress waits, later ones only change the values
+  // it will show, so they cost no lock.
+  if (!finish && target->progressQueued_.exchange(true, std::memory_order_acq_rel)) return;
   Mailbox& m = M();
   {
     std::lock_guard lock(m.mutex);
-    if (!finish && !m.progressWaiting.insert(target).second) return;
     m.reports.push_back({target, finish, run});
   }
   m.posted.notify_all();
@@ -51,29 +52,30 @@ void DownloadDelivery::Attach() { engine::Current().Extension<DeliveryHook>(); }
 
 void DownloadDelivery::Forget(Target* target) {
   Mailbox& m = M();
+  auto drop = [&](std::deque<Report>& q) {
+    q.erase(std::remove_if(q.begin(), q.end(), [&](const Report& r) { return r.target == target; }), q.end());
+  };
+  drop(m.delivering);
   std::lock_guard lock(m.mutex);
-  m.progressWaiting.erase(target);
-  m.reports.erase(std::remove_if(m.reports.begin(), m.reports.end(), [&](const Report& r) { return r.target == target; }),
-                  m.reports.end());
+  drop(m.reports);
 }
 
 void DownloadDelivery::DeliverPending() {
   Mailbox& m = M();
-  std::size_t count;
+  const std::size_t from = m.delivering.size();
   {
+    // One short lock per frame: the workers post while the frame runs.
     std::lock_guard lock(m.mutex);
-    count = m.reports.size();
+    m.delivering.insert(m.delivering.end(), m.reports.begin(), m.reports.end());
+    m.reports.clear();
   }
-  // One at a time, outside the lock: a handler may post, forget or destroy downloads.
-  for (; count > 0; --count) {
-    Report r;
-    {
-      std::lock_guard lock(m.mutex);
-      if (m.reports.empty()) return;
-      r = m.reports.front();
-      m.reports.pop_front();
-      if (!r.finish) m.progressWaiting.erase(r.target);
-    }
+  // Only now may the workers queue newer progress, so none of them waits for the lock above.
+  for (std::size_t i = from; i < m.delivering.size(); ++i)
+    if (!m.delivering[i].finish) m.delivering[i].target->progressQueued_.store(false, std::memory_order_release);
+  // One at a time: a handler may post, forget or destroy downloads.
+  while (!m.delivering.empty()) {
+    const Report r = m.delivering.front();
+    m.delivering.pop_front();
     r.target->OnDelivered(r.finish, r.run);
   }
 }
@@ -90,9 +92,11 @@ bool DownloadDelivery::WaitPending(std::chrono::steady_clock::time_point deadlin
 }
 
 void DownloadDelivery::Clear() {
+  M().delivering.clear();
   std::lock_guard lock(M().mutex);
+  for (const Report& r : M().reports)
+    if (!r.finish) r.target->progressQueued_ = false;
   M().reports.clear();
-  M().progressWaiting.clear();
 }
 
 }  // namespace zB::Net

@@ -2,6 +2,7 @@
 // Progress and finish reports of the download workers, handed to the main thread: workers post,
 // and the engine's frame (a BeginFrame hook) delivers. Progress is kept to the latest per
 // download; a finish always comes after that download's earlier progress.
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,11 @@ class DownloadDelivery {
     virtual ~Target() = default;
     // `run` is the start the report belongs to, so that reports of an earlier start can be told.
     virtual void OnDelivered(bool finish, std::uint64_t run) = 0;
+
+   private:
+    friend class DownloadDelivery;
+    // A progress report of this target waits: a newer one needs no lock and no queue entry.
+    std::atomic<bool> progressQueued_{false};
   };
 
   // Any thread.
