@@ -170,7 +170,7 @@ MyEnvironment::MyEnvironment() {
   // 4.
   Load(d, "flag", flag, {0, kFlags - 1});
   Load(d, "energy", energy);
-  Load(d, "ship", ship, {1, static_cast<std::int32_t>(MainButton::ship_names.size())});
+  Load(d, "ship", ship, {1, static_cast<std::int32_t>(lobby::ShipTable::ship_names.size())});
   Load(d, "booster_time", booster_time);
 
   // 5.
