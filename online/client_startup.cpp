@@ -16,9 +16,11 @@ void ClientStartup::FixedUpdate() { KBEUpdate(); }
 
 void ClientStartup::KBEUpdate() {
   if (!created_) return;
-  // Single-thread mode: the client's logic step runs here, at each physics step.
-  if (!settings.own_thread) net::Event::ProcessInEvents();
-  net::Event::ProcessOutEvents();
+  // The client's logic step (single-thread mode), the server's messages, then the out lane.
+  if (net::App::present())
+    net::App::physicsStep();
+  else
+    net::Event::ProcessOutEvents();
 }
 
 void ClientStartup::DestroyClient() {

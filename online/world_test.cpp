@@ -129,6 +129,8 @@ TEST_F(WorldTest, ThePlayersShipIsBuiltFromItsAvatar) {
   EXPECT_EQ(ship->transform().position(), Vector3(30.f, 0.f, 40.f));
   EXPECT_NEAR(ship->transform().eulerAngles().y, 90.f, 1e-3f);
   EXPECT_EQ(me.ship.get(), ship);  // the ship names itself to its entity when it starts
+  // The ship takes the server's hit points once the HUD has started the battle.
+  game().ui->start = true;
   Frame();
   EXPECT_FLOAT_EQ(ship->hp, 800.f);
   EXPECT_FLOAT_EQ(ship->max_hp, 1000.f);
