@@ -399,7 +399,7 @@ void GameController::callFire() {
 }
 
 void GameController::callBoom() {
-  EGameObject* player = online::Player();
+  net::Entity* player = online::Player();
   if (player == nullptr) return;
   for (int sent = 0; sent < kBoomReports && !booms.empty(); ++sent) {
     const boomCall bm = booms.front();

@@ -7,7 +7,7 @@
 #include "engine/time.h"
 #include "net/event.h"
 #include "ui/label.h"
-#include "online/e_game_object.h"
+#include "online/online_link.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ struct Avatar {
 };
 
 std::optional<Avatar> FindAvatar(int id) {
-  const EGameObject* en = EGameObject::Find(id);
+  const net::Entity* en = online::FindEntity(id);
   if (!en) return std::nullopt;
   Avatar a;
   if (const engine::Value* n = en->getProperty("name"); n && n->Is<std::string>()) a.name = n->AsString();

@@ -34,7 +34,6 @@
 #include "net/event.h"
 #include "ui/event_listener.h"
 #include "online/online_link.h"
-#include "online/e_game_object.h"
 
 namespace {
 
@@ -278,7 +277,7 @@ engine::Coroutine PlayingButton::ShowDamage(int key, battle::Link<ShipController
   if (target) {
     over_ship = engine::Ref<engine::Transform>(&target->transform());
   } else if (!entity.IsNone()) {
-    if (EGameObject* en = EGameObject::Find(entity); en && en->renderObj)
+    if (net::Entity* en = online::FindEntity(entity.id); en && en->renderObj)
       over_ship = engine::Ref<engine::Transform>(&en->renderObj->transform());
   }
   // The ship may have sunk and gone while the hits were gathered.

@@ -9,6 +9,7 @@ void ClientStartup::Start() {
 
 void ClientStartup::initKBEngine() {
   net::App::Create(settings);
+  if (connector) net::App::setConnector(connector);
   created_ = true;
 }
 

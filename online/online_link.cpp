@@ -6,18 +6,19 @@
 #include "engine/log.h"
 #include "net/app.h"
 #include "online/client_app.h"
-#include "online/e_game_object.h"
 
 namespace online {
 
-EGameObject* Player() { return dynamic_cast<EGameObject*>(net::App::player()); }
+net::Entity* Player() { return net::App::player(); }
+
+net::Entity* FindEntity(std::int32_t id) { return net::App::findEntity(id); }
 
 std::int32_t PlayerId() { return net::App::playerId(); }
 
 bool Connected() { return net::App::connected(); }
 
 bool PlayerBaseCall(std::string_view method, std::vector<engine::Value> args) {
-  EGameObject* player = Player();
+  net::Entity* player = Player();
   if (player == nullptr) {
     engine::Log::Warning("online", "no player entity: \"" + std::string(method) + "\" is not sent");
     return false;

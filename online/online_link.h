@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "engine/value.h"
-
-class EGameObject;
+#include "net/entity.h"
 
 namespace online {
 
 // The player entity (the account in the lobby, the avatar in a battle); nullptr when none.
-EGameObject* Player();
+net::Entity* Player();
+// The entity with that id; nullptr when none.
+net::Entity* FindEntity(std::int32_t id);
 // Its entity id; 0 when none.
 std::int32_t PlayerId();
 // A connection is open and a player entity exists.

@@ -72,9 +72,8 @@ class OnlineTest : public naval::testing::EngineFixture {
     net::AppSettings settings;
     settings.own_thread = false;
     settings.clock = [] { return static_cast<double>(engine::Time::realtimeSinceStartup()); };
-    engine::Ref<ClientApp> client = assets::BuildOnlineClient(settings);
+    engine::Ref<ClientApp> client = assets::BuildOnlineClient(settings, wire.network.connector());
     Step(0.02f);
-    if (net::App::present()) net::App::setConnector(wire.network.connector());
     return *client;
   }
 
