@@ -22,7 +22,7 @@
 #include "engine/render_lighting.h"
 #include "engine/reset.h"
 #include "engine/time.h"
-#include "lobby/main_button.h"
+#include "lobby/ship_names.h"
 #include "net/app.h"
 #include "net/event.h"
 #include "online/avatar.h"
@@ -270,11 +270,24 @@ void World::die(EntityId id) {
   }
 }
 
-void World::onPaodanBoom(EntityId id, float time) {
-  GameController* game = Battle();
-  EGameObject* e = EGameObject::Find(id);
-  if (game == nullptr || e == nullptr || !e->renderObj) return;
+namespace {
+
+// Under the battle guard, the entity's scene object taken off the entity (its slot cleared);
+// none when there is nothing to take.
+Ref<engine::GameObject> TakeObject(EntityId id) {
+  EGameObject* e = World::Battle() ? EGameObject::Find(id) : nullptr;
+  if (e == nullptr || !e->renderObj) return {};
   Ref<engine::GameObject> obj = e->renderObj;
+  e->renderObj = nullptr;
+  return obj;
+}
+
+}  // namespace
+
+void World::onPaodanBoom(EntityId id, float time) {
+  Ref<engine::GameObject> obj = TakeObject(id);
+  if (!obj) return;
+  GameController* game = Battle();
   if (auto shell = obj->GetComponent<paodan>()) {
     shell->isbaozha = true;
     const Vector3 p = shell->CalcPosition(time);
@@ -284,38 +297,24 @@ void World::onPaodanBoom(EntityId id, float time) {
     else
       StartCoroutine(WaitandDo(delay, p), "WaitandDo");
   }
-  e->renderObj = nullptr;
   game->addPaodan(obj);
 }
 
 void World::paodanDispear(EntityId id) {
-  GameController* game = Battle();
-  EGameObject* e = EGameObject::Find(id);
-  if (game == nullptr || e == nullptr || !e->renderObj) return;
-  Ref<engine::GameObject> obj = e->renderObj;
-  e->renderObj = nullptr;
-  game->addPaodan(obj);
+  if (Ref<engine::GameObject> obj = TakeObject(id)) Battle()->addPaodan(obj);
 }
 
 void World::onYuleiBoom(EntityId id, float time) {
-  GameController* game = Battle();
-  EGameObject* e = EGameObject::Find(id);
-  if (game == nullptr || e == nullptr || !e->renderObj) return;
-  Ref<engine::GameObject> obj = e->renderObj;
+  Ref<engine::GameObject> obj = TakeObject(id);
+  if (!obj) return;
   std::optional<Vector3> p;
   if (auto t = obj->GetComponent<torpedo>()) p = t->calcPosition(time);
-  e->renderObj = nullptr;
-  game->addYule(obj);
-  if (p) game->getbaozha(*p);
+  Battle()->addYule(obj);
+  if (p) Battle()->getbaozha(*p);
 }
 
 void World::yuleiDispear(EntityId id) {
-  GameController* game = Battle();
-  EGameObject* e = EGameObject::Find(id);
-  if (game == nullptr || e == nullptr || !e->renderObj) return;
-  Ref<engine::GameObject> obj = e->renderObj;
-  e->renderObj = nullptr;
-  game->addYule(obj);
+  if (Ref<engine::GameObject> obj = TakeObject(id)) Battle()->addYule(obj);
 }
 
 void World::onBoxEat(std::int32_t type, std::int32_t entity_id) {
@@ -371,8 +370,8 @@ void World::refreshShipLevel(const engine::ValueMap& info) {
   if (!changed) return;
   ship->save();
   const int selected = env.Ship();
-  if (selected >= 1 && selected <= static_cast<int>(MainButton::ship_names.size()) &&
-      MainButton::ship_names[static_cast<std::size_t>(selected - 1)] == ship->key)
+  if (selected >= 1 && selected <= static_cast<int>(lobby::ShipTable::ship_names.size()) &&
+      lobby::ShipTable::ship_names[static_cast<std::size_t>(selected - 1)] == ship->key)
     net::Event::fireOut("OnShipUpgrade");
 }
 
