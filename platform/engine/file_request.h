@@ -28,6 +28,8 @@ class FileRequest {
   // one (the reason in bundleError()).
   std::shared_ptr<AssetBundle> assetBundle();
   const std::string& bundleError() const { return bundle_error_; }
+  // The bundle handed out so far, without reading one.
+  const std::shared_ptr<AssetBundle>& loadedBundle() const { return bundle_; }
   // Lets go of the bundle handed out, so a later assetBundle() reads it afresh.
   void ForgetBundle();
 
