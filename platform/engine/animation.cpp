@@ -19,7 +19,7 @@ std::shared_ptr<AnimationClip> Animation::GetClip(std::string_view name) const {
   return nullptr;
 }
 
-bool Animation::Start(const std::shared_ptr<AnimationClip>& c) {
+bool Animation::Begin(const std::shared_ptr<AnimationClip>& c) {
   playing_ = c;
   started_ = Engine::Current().time().time;
   return true;
@@ -27,7 +27,7 @@ bool Animation::Start(const std::shared_ptr<AnimationClip>& c) {
 
 bool Animation::Play() {
   if (!clip_) return false;
-  return Start(clip_);
+  return Begin(clip_);
 }
 
 bool Animation::Play(std::string_view name) {
@@ -37,7 +37,7 @@ bool Animation::Play(std::string_view name) {
     Log::Warning("engine", "Animation on '" + gameObject().name() + "' has no clip '" + std::string(name) + "'");
     return false;
   }
-  return Start(c);
+  return Begin(c);
 }
 
 bool Animation::isPlaying() const { return playingClip() != nullptr; }

@@ -47,7 +47,7 @@ class Animation : public Component {
   void OnEnable() override;
 
  private:
-  bool Start(const std::shared_ptr<AnimationClip>& c);
+  bool Begin(const std::shared_ptr<AnimationClip>& c);
 
   std::shared_ptr<AnimationClip> clip_;
   std::vector<std::shared_ptr<AnimationClip>> clips_;
