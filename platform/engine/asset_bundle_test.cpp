@@ -64,6 +64,8 @@ class AssetBundleTest : public naval::testing::EngineFixture {
     root->transform().position(Vector3(1, 2, 3));
     auto child = GameObject::Create("Mast", &root->transform());
     child->transform().localPosition(Vector3(0, 1, 0));
+    child->transform().localRotation(Euler(10.f, 20.f, 30.f));
+    child->transform().localScale(Vector3(2, 1, 1));
     child->AddComponent<MeshFilter>()->sharedMesh(mesh);
     child->AddComponent<MeshRenderer>()->sharedMaterial(material);
     auto skinned = root->AddComponent<SkinnedMeshRenderer>();
@@ -131,6 +133,8 @@ TEST_F(AssetBundleTest, EveryAssetKindGoesThroughWriterAndReader) {
   EXPECT_EQ(ship->transform().position(), Vector3(1, 2, 3));
   Transform* mast = ship->transform().Find("Mast");
   ASSERT_NE(mast, nullptr);
+  EXPECT_LT(Angle(mast->localRotation(), Euler(10.f, 20.f, 30.f)), 1e-3f);
+  EXPECT_EQ(mast->localScale(), Vector3(2, 1, 1));
   EXPECT_EQ(mast->gameObject().GetComponent<MeshFilter>()->sharedMesh(), mesh);
   EXPECT_EQ(mast->gameObject().GetComponent<MeshRenderer>()->sharedMaterial(), material);
   auto skinned = ship->GetComponent<SkinnedMeshRenderer>();
