@@ -3,7 +3,12 @@
 // when their names are.
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
+
+namespace engine {
+class AssetBundle;
+}
 
 enum class AssetBundleType { Asset = 0, Scene = 1 };
 
@@ -19,6 +24,8 @@ class AssetBundleData {
   std::string size;  // the bundle file's length in bytes, as decimal text
   std::string md5;   // 32 lower-case hexadecimal digits
   int version = 1;
+  // Set by the loader once the bundle is loaded.
+  std::shared_ptr<engine::AssetBundle> assetBundle;
 
   // "file://" + zB::Net::DownloadManager::DIR() + assetBundleName.
   std::string localUrl() const;

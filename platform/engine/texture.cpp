@@ -1,7 +1,6 @@
 #include "engine/texture.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <fstream>
 #include <numeric>
@@ -18,58 +17,6 @@ int Wrap(int v, int size, TextureWrapMode mode) {
   if (mode == TextureWrapMode::Clamp) return std::clamp(v, 0, size - 1);
   const int m = v % size;
   return m < 0 ? m + size : m;
-}
-
-const std::array<std::uint32_t, 256>& CrcTable() {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  return table;
-}
-
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v >> 24));
-  out.push_back(static_cast<std::uint8_t>(v >> 16));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-  out.push_back(static_cast<std::uint8_t>(v));
-}
-
-void PutChunk(std::vector<std::uint8_t>& out, const char type[4], std::span<const std::uint8_t> data) {
-  PutU32(out, static_cast<std::uint32_t>(data.size()));
-  const std::size_t start = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  PutU32(out, Crc32(std::span<const std::uint8_t>(out.data() + start, out.size() - start)));
-}
-
-// zlib stream of stored (uncompressed) deflate blocks: exact and small to write.
-std::vector<std::uint8_t> ZlibStored(std::span<const std::uint8_t> data) {
-  std::vector<std::uint8_t> out;
-  out.reserve(data.size() + data.size() / 65535 * 5 + 16);
-  out.push_back(0x78);  // deflate, 32 KiB window
-  out.push_back(0x01);  // no dictionary, fastest; (0x78 * 256 + 0x01) % 31 == 0
-  std::size_t pos = 0;
-  do {
-    const std::size_t n = std::min<std::size_t>(65535, data.size() - pos);
-    const bool last = pos + n == data.size();
-    out.push_back(last ? 0x01 : 0x00);
-    const auto len = static_cast<std::uint16_t>(n);
-    const auto nlen = static_cast<std::uint16_t>(~len);
-    out.push_back(static_cast<std::uint8_t>(len & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(len >> 8));
-    out.push_back(static_cast<std::uint8_t>(nlen & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(nlen >> 8));
-    out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(pos), data.begin() + static_cast<std::ptrdiff_t>(pos + n));
-    pos += n;
-  } while (pos < data.size());
-  PutU32(out, Adler32(data));
-  return out;
 }
 
 struct Placement {
@@ -97,23 +44,6 @@ bool Shelf(const std::vector<std::pair<int, int>>& sizes, const std::vector<std:
 }
 
 }  // namespace
-
-std::uint32_t Crc32(std::span<const std::uint8_t> data, std::uint32_t crc) {
-  const auto& table = CrcTable();
-  crc = ~crc;
-  for (std::uint8_t b : data) crc = table[(crc ^ b) & 0xFFu] ^ (crc >> 8);
-  return ~crc;
-}
-
-std::uint32_t Adler32(std::span<const std::uint8_t> data, std::uint32_t adler) {
-  constexpr std::uint32_t kMod = 65521;
-  std::uint32_t a = adler & 0xFFFFu, b = adler >> 16;
-  for (std::uint8_t v : data) {
-    a = (a + v) % kMod;
-    b = (b + a) % kMod;
-  }
-  return (b << 16) | a;
-}
 
 // ---------------------------------------------------------------------------------------------
 // Texture2D
@@ -217,6 +147,47 @@ void Texture2D::SetPixels32(std::span<const Color32> colors) {
   CheckReadable();
   CheckBlock(0, 0, width_, height_, colors.size(), "SetPixels32");
   for (std::size_t k = 0; k < colors.size(); ++k) pixels_[k] = Store(colors[k]);
+}
+
+std::vector<Color32> Texture2D::GetPixels32(int x, int y, int block_width, int block_height) const {
+  CheckReadable();
+  CheckBlock(x, y, block_width, block_height,
+             static_cast<std::size_t>(std::max(block_width, 0)) * static_cast<std::size_t>(std::max(block_height, 0)),
+             "GetPixels32");
+  std::vector<Color32> out;
+  out.reserve(static_cast<std::size_t>(block_width) * static_cast<std::size_t>(block_height));
+  for (int j = 0; j < block_height; ++j) {
+    const auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(Index(x, y + j));
+    out.insert(out.end(), row, row + block_width);
+  }
+  return out;
+}
+
+void Texture2D::SetPixels32(int x, int y, int block_width, int block_height, std::span<const Color32> colors) {
+  CheckReadable();
+  CheckBlock(x, y, block_width, block_height, colors.size(), "SetPixels32");
+  std::size_t k = 0;
+  for (int j = 0; j < block_height; ++j)
+    for (int i = 0; i < block_width; ++i) pixels_[Index(x + i, y + j)] = Store(colors[k++]);
+}
+
+void Texture2D::CopyPixels32(const Texture2D& source, int source_x, int source_y, int block_width, int block_height,
+                             int x, int y) {
+  CheckReadable();
+  source.CheckReadable();
+  const std::size_t count =
+      static_cast<std::size_t>(std::max(block_width, 0)) * static_cast<std::size_t>(std::max(block_height, 0));
+  source.CheckBlock(source_x, source_y, block_width, block_height, count, "CopyPixels32 (source)");
+  CheckBlock(x, y, block_width, block_height, count, "CopyPixels32");
+  const bool same_store = format_ == source.format_ || format_ == TextureFormat::RGBA32 || format_ == TextureFormat::ARGB32;
+  for (int j = 0; j < block_height; ++j) {
+    // Rows of one texture may overlap when it copies into itself: copy each row through a buffer.
+    const auto from = source.pixels_.begin() + static_cast<std::ptrdiff_t>(source.Index(source_x, source_y + j));
+    std::vector<Color32> row(from, from + block_width);
+    auto to = pixels_.begin() + static_cast<std::ptrdiff_t>(Index(x, y + j));
+    if (same_store) std::copy(row.begin(), row.end(), to);
+    else std::transform(row.begin(), row.end(), to, [this](Color32 c) { return Store(c); });
+  }
 }
 
 void Texture2D::Apply(bool update_mipmaps, bool make_no_longer_readable) {
@@ -330,44 +301,11 @@ std::vector<Rect> Texture2D::PackTextures(const std::vector<std::shared_ptr<Text
   return rects;
 }
 
-std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
-  CheckReadable();
-  const bool rgb = format_ == TextureFormat::RGB24;
-  const std::size_t channels = rgb ? 3 : 4;
-
-  // PNG rows run from the top, each after a filter byte (0: none).
-  std::vector<std::uint8_t> raw;
-  raw.reserve(static_cast<std::size_t>(height_) * (1 + static_cast<std::size_t>(width_) * channels));
-  for (int y = height_ - 1; y >= 0; --y) {
-    raw.push_back(0);
-    for (int x = 0; x < width_; ++x) {
-      const Color32& c = pixels_[Index(x, y)];
-      raw.push_back(c.r);
-      raw.push_back(c.g);
-      raw.push_back(c.b);
-      if (!rgb) raw.push_back(c.a);
-    }
-  }
-
-  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<std::uint8_t> ihdr;
-  PutU32(ihdr, static_cast<std::uint32_t>(width_));
-  PutU32(ihdr, static_cast<std::uint32_t>(height_));
-  ihdr.push_back(8);              // bit depth
-  ihdr.push_back(rgb ? 2 : 6);    // colour type: RGB or RGBA
-  ihdr.push_back(0);              // deflate
-  ihdr.push_back(0);              // adaptive filtering
-  ihdr.push_back(0);              // no interlace
-  PutChunk(png, "IHDR", ihdr);
-  PutChunk(png, "IDAT", ZlibStored(raw));
-  PutChunk(png, "IEND", {});
-  return png;
-}
-
 bool Texture2D::WritePNG(const std::string& path) const {
   std::vector<std::uint8_t> png;
   try {
     png = EncodeToPNG();
+    if (png.empty()) throw TextureError("texture '" + name_ + "' has no pixels to write");
   } catch (const TextureError& e) {
     Log::Error("engine", std::string("WritePNG: ") + e.what());
     return false;
