@@ -75,8 +75,9 @@ class Watcher {
     if (g->freshman) Tutorial(*g);
     if (g->ob != wave_ && !g->freshman && !g->low) {
       wave_ = g->ob;
+      const std::size_t afloat = g->enemy_ships ? g->enemy_ships->size() : 0;
       t_.Line("wave " + std::to_string(wave_) + " of " + std::to_string(g->diren_num) + ": " +
-              std::to_string(g->enemy_ships ? g->enemy_ships->size() : 0) + " enemies afloat");
+              std::to_string(afloat) + (afloat == 1 ? " enemy afloat" : " enemies afloat"));
     }
     Sinkings();
     if (PlayingButton* ui = g->ui.get()) Hud(*ui);
@@ -89,14 +90,13 @@ class Watcher {
  private:
   struct Seen {
     engine::Ref<ShipController> ship;
-    std::string name;
     bool afloat = true;
   };
 
   void Track(ShipController* s) {
     if (!s) return;
     if (ships_.count(s->GetInstanceID())) return;
-    Seen seen{engine::Ref<ShipController>(s), Name(*s), s->hp > 0.f || s->max_hp <= 0.f};
+    Seen seen{engine::Ref<ShipController>(s), s->hp > 0.f || s->max_hp <= 0.f};
     ships_.emplace(s->GetInstanceID(), std::move(seen));
   }
 
@@ -111,7 +111,8 @@ class Watcher {
       if (!seen.afloat || !seen.ship) continue;
       if (seen.ship->hp <= 0.f && seen.ship->max_hp > 0.f) {
         seen.afloat = false;
-        t_.Line("sunk: " + seen.name);
+        // Named when it sinks: a teammate is tracked before it registers on its side.
+        t_.Line("sunk: " + Name(*seen.ship));
       }
     }
   }

@@ -8,7 +8,10 @@
 #include "app/game_run.h"
 #include "app/script.h"
 #include "content/my_environment.h"
+#include "battle/game_controller.h"
+#include "battle/ship_controller.h"
 #include "engine/prefs.h"
+#include "engine/time.h"
 #include "engine/value.h"
 
 namespace naval::app {
@@ -50,7 +53,8 @@ TEST(MissionRun, TheAutopilotWinsMissionOneAndHandsTheResultToTheMenu) {
   ASSERT_TRUE(p.result.handed_off) << p.transcript;
   EXPECT_EQ(p.result.params.Map().At("Scene").AsString(), "test");
   for (const char* key : {"1", "alone"}) EXPECT_TRUE(Data(p.result).Map().At(key).As<bool>()) << key;
-  for (const char* line : {"autopilot: closes the briefing", "wave 1 of 3", "wave 3 of 3", "sunk: enemy Target",
+  for (const char* line : {"autopilot: closes the briefing", "wave 1 of 3: 2 enemies afloat",
+                           "wave 3 of 3: 1 enemy afloat", "sunk: enemy Target",
                            "counter: Target Destoryed: 1/1", "result: win", "banner Mission_complete shown"})
     EXPECT_TRUE(Has(p.transcript, line)) << line << "\n" << p.transcript;
   EXPECT_FALSE(Has(p.transcript, "sunk: player")) << p.transcript;
@@ -97,6 +101,27 @@ TEST(MissionRun, TheSameSeedPlaysTheSameBattle) {
   EXPECT_EQ(a.transcript, b.transcript);
   o.seed = 12;
   EXPECT_NE(Play(o).transcript, a.transcript);
+}
+
+TEST(MissionRun, AnEscortMissionNamesItsSunkTeammateAnAlly) {
+  Options o = Mission(7, 1);
+  o.autopilot = true;
+  std::ostringstream out;
+  auto memory = engine::PrefStore::OpenMemory();
+  bool struck = false;
+  auto strike = [&struck] {
+    GameController* g = GameController::instance.get();
+    if (struck || !g || !g->teammate || engine::Time::time() < 5.f) return;
+    struck = true;
+    g->teammate->dam(1e9f);
+  };
+  const RunResult r = RunGame(o, out, {.store = memory.get(), .script = nullptr, .on_frame = strike});
+  const std::string transcript = out.str();
+  ASSERT_TRUE(r.handed_off) << transcript;
+  EXPECT_TRUE(Has(transcript, "sunk: ally Protect (bb)")) << transcript;
+  EXPECT_FALSE(Has(transcript, "sunk: enemy Protect")) << transcript;
+  EXPECT_TRUE(Has(transcript, "result: loss")) << transcript;
+  EXPECT_TRUE(Has(transcript, "wave 1 of 4: 4 enemies afloat")) << transcript;
 }
 
 TEST(MissionRun, TheLowTierBattleEndsWithASinkingAndGoesBackToItsMenu) {

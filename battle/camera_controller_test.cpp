@@ -89,6 +89,10 @@ class CameraTest : public battle::testing::BattleTest {
     return s;
   }
   // A visible enemy (or, kind 1, an ally) frozen in place, so the geometry stays put.
+  // Height of the top of a ship's hull box, where a view ray from above meets it.
+  static float HullTop(const ShipController& s) {
+    return s.transform().Find("chuanti")->gameObject().GetComponent<engine::BoxCollider>()->bounds().max().y;
+  }
   ShipController& Other(const Vector3& at, float heading, int kind = 2) {
     ShipController& s = MakeShip("alone_ship_01", at, heading, kind);
     Step(kDt);
@@ -291,7 +295,7 @@ TEST_F(CameraTest, LowTierAimsAtTheSeaOrAComputerShipAndKeepsBothOnAnIsland) {
   ShipController& foe = Other(Vector3(0.f, 0.f, 14.f), 0.f);
   Pitch(20.f);
   EXPECT_EQ(rig().target.get(), &foe.transform());
-  EXPECT_NEAR(rig().dajidian.y, 1.5f, 1e-3f);  // the hull's top
+  EXPECT_NEAR(rig().dajidian.y, HullTop(foe), 1e-3f);
   EXPECT_EQ(rig().mubiao, sea);
   // Looking past every hull and island: the ray misses, the aim falls back to the sea.
   rig().cm->localEulerAngles(Vector3(-40.f, 0.f, 0.f));
@@ -455,11 +459,12 @@ TEST_F(LockTest, AHeldTargetThatSankIsLeftAlone) {
 }
 
 TEST_F(LockTest, TheViewRayOnAComputerShipOfAnotherTeamLocksIt) {
-  // Hull under the view ray; its top (1.5) is hit before the sea.
+  // Hull under the view ray; its top is hit before the sea.
   ShipController& e = Other(Vector3(0.f, 0.f, 14.f), 0.f);
   Pitch(20.f);
   EXPECT_EQ(rig().target.get(), &e.transform());
-  EXPECT_NEAR(rig().dajidian.y, 1.5f, 1e-3f);
+  EXPECT_GT(HullTop(e), 0.f);
+  EXPECT_NEAR(rig().dajidian.y, HullTop(e), 1e-3f);
   EXPECT_LT(rig().dajidian.z, rig().mubiao.z);
   // The locked point is the hit, turning with the target.
   e.transform().eulerAngles(Vector3(0.f, 30.f, 0.f));
@@ -476,7 +481,7 @@ TEST_F(LockTest, AComputerShipOfTheSameTeamUnderTheViewTakesOnlyTheGunAimPoint) 
   mate.team = rig().shc->team;
   Pitch(20.f);
   EXPECT_FALSE(rig().target);
-  EXPECT_NEAR(rig().dajidian.y, 1.5f, 1e-3f);
+  EXPECT_NEAR(rig().dajidian.y, HullTop(mate), 1e-3f);
 }
 
 TEST_F(LockTest, AnyOtherHitTakesTheGunAimPointOnlyWhileNothingIsLocked) {
@@ -487,7 +492,7 @@ TEST_F(LockTest, AnyOtherHitTakesTheGunAimPointOnlyWhileNothingIsLocked) {
   ShipController& e = EnemyAt(9.f, 200.f);
   Pitch(20.f);
   EXPECT_FALSE(rig().target);
-  EXPECT_NEAR(rig().dajidian.y, 1.5f, 1e-3f);
+  EXPECT_NEAR(rig().dajidian.y, HullTop(remote), 1e-3f);
   rig().target = Ref<engine::Transform>(&e.transform());
   Aim(aim_, false);  // held: nine units from the hull
   ASSERT_EQ(rig().target.get(), &e.transform());

@@ -21,6 +21,7 @@
 #include "content/scene_manager.h"
 #include "content/test_android.h"
 #include "core/audio_manager.h"
+#include "core/dev.h"
 #include "core/flurry_logger.h"
 #include "core/game_object_extension.h"
 #include "core/singleton.h"
@@ -30,6 +31,7 @@
 #include "engine/log.h"
 #include "engine/physics.h"
 #include "engine/time.h"
+#include "host/activity.h"
 #include "net/entity.h"
 #include "net/event.h"
 #include "ui/event_listener.h"
@@ -463,7 +465,12 @@ void PlayingButton::TutorialClick(const std::string& name) {
   } else if (name == "rate_button") {
     if (step != 11) return;
     quit();
-    testAndroid::Rate();
+    // Leaving does not wait for the store page: a host that cannot open it is only logged.
+    try {
+      testAndroid::Rate();
+    } catch (const host::CallFailed& e) {
+      Dev::Log::E(std::string("PlayingButton: no rating page: ") + e.what());
+    }
     Zb::Qn::Singleton<FlurryLogger>::Instance().Rate_Click();
   }
 }

@@ -11,11 +11,15 @@
 #include "battle/pao.h"
 #include "battle/ship_controller.h"
 #include "battle/ship_item.h"
+#include "analytics/agent.h"
+#include "analytics/recorder.h"
 #include "content/scene_manager.h"
 #include "core/ngui_click.h"
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "engine/log.h"
 #include "engine/time.h"
+#include "host/activity.h"
 #include "net/event.h"
 #include "ui/harness.h"
 #include "ui/label.h"
@@ -579,6 +583,30 @@ TEST_F(HudTest, TutorialSkipShowsTheRatingPanel) {
   EXPECT_FALSE(Shown("all"));
 }
 
+// The rating button leaves, opens the store page and counts the click; a host that cannot open
+// the page only costs the page.
+TEST_F(HudTest, RateButtonLeavesAndCountsTheClickWhateverTheHost) {
+  for (bool host_fails : {false, true}) {
+    SCOPED_TRACE(host_fails ? "host fails" : "host answers");
+    Korvel::Scenes::SceneManager::GetInstance().RemoveSceneParams("Loading");
+    Started({true, true});
+    auto analytics = analytics::Agent::Current().AttachRecorder();
+    if (host_fails) host::Activity::Current().Script("rate", host::Answer::Failure("no store"));
+    log_.Clear();
+    game().fresh_step = 11;
+    hud().rate();
+    ASSERT_TRUE(Click("rate_button"));
+    EXPECT_EQ(host::Activity::Current().CallCount("rate"), 1u);
+    EXPECT_EQ(analytics->Count("Rate_Click"), 1u);
+    EXPECT_EQ(log_.Contains("no rating page"), host_fails);
+    EXPECT_FALSE(Loading().Map().Contains("Data"));
+    Step();
+    EXPECT_EQ(engine::SceneManager::GetActiveSceneName(), "Loading");
+    host::Activity::Current().ClearScript("rate");
+    host::Activity::Current().ClearCalls();
+  }
+}
+
 TEST_F(HudTest, OnlineResultWaitsForEscapeAndMatchingEscapeLeaves) {
   PlayingButton& h = Started();
   ui::harness::Find("matching")->SetActive(true);
@@ -661,6 +689,34 @@ TEST_F(HudTest, SetShipBindsOneGaugePerTurret) {
   ASSERT_FALSE(s.paokong->paotas.empty());
   EXPECT_EQ(h.conditions[0]->p.get(), s.paokong->paotas[0].get());
   EXPECT_TRUE(h.conditions[0]->gameObject().activeSelf());
+}
+
+// The fleet's six-turret cruiser: every turret has its own gauge, showing that turret's reload.
+TEST_F(HudTest, ASixTurretShipGetsAGaugePerTurret) {
+  PlayingButton& h = Started();
+  env().Ship(2);
+  ShipController& s = MakeShip("", Vector3(0, 0, 0), 0.f, 0);
+  Step();
+  ASSERT_TRUE(s.paokong);
+  const auto& turrets = s.paokong->paotas;
+  ASSERT_EQ(turrets.size(), 6u);
+  log_.Clear();
+  h.setShip(s);
+  EXPECT_EQ(log_.CountLevel(engine::LogLevel::Warning), 0u);
+  ASSERT_EQ(h.conditions.size(), 6u);
+  for (std::size_t i = 0; i < turrets.size(); ++i) {
+    turrets[i]->reload_time = 6.f;
+    turrets[i]->time = 6.f - static_cast<float>(i);  // turret i is i sixths loaded
+  }
+  Step(0.001f);
+  for (std::size_t i = 0; i < turrets.size(); ++i) {
+    SCOPED_TRACE("turret " + std::to_string(i));
+    Condition& gauge = *h.conditions[i];
+    EXPECT_EQ(gauge.p.get(), turrets[i].get());
+    EXPECT_TRUE(gauge.gameObject().activeInHierarchy());
+    ASSERT_TRUE(gauge.context);
+    EXPECT_NEAR(gauge.context->fillAmount(), static_cast<float>(i) / 6.f, 0.01f);
+  }
 }
 
 TEST_F(HudTest, ScopeClickShowsTheAimPanel) {

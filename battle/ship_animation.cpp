@@ -58,8 +58,14 @@ void ShipAnimation::Update() {
 }
 
 void ShipAnimation::relive() {
+  // Without an earlier sinking: the hull model's collider, never the ship's own, which would put
+  // the whole ship back at its parent's origin.
   if (!tt)
-    if (auto col = GetComponentInChildren<engine::BoxCollider>(true)) tt = Ref<engine::Transform>(&col->transform());
+    for (const auto& col : GetComponentsInChildren<engine::MeshCollider>(true))
+      if (&col->gameObject() != &gameObject()) {
+        tt = Ref<engine::Transform>(&col->transform());
+        break;
+      }
   if (tt) {
     tt->localPosition(Vector3(0.f));
     tt->localEulerAngles(Vector3(0.f));

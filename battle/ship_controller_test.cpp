@@ -321,6 +321,61 @@ TEST_F(ShipTest, RespawnRestoresTheShip) {
   EXPECT_FALSE(e.is_wudi);
 }
 
+// Where a respawn puts the sinking part back: the battery after a sinking; without one the hull
+// model's mesh collider among the children, never the ship's own; the ship stays where it is.
+TEST_F(ShipTest, RespawnResetsOnlyTheSinkingPart) {
+  struct Case {
+    const char* what;
+    bool sunk;
+    bool root_mesh;   // a mesh collider on the ship's own object
+    bool hull_mesh;   // and one on a child, moved off its place
+  };
+  const Case cases[] = {
+      {"after a sinking", true, false, false},
+      {"no sinking, no mesh collider", false, false, false},
+      {"no sinking, only the ship's own mesh collider", false, true, false},
+      {"no sinking, a hull mesh collider", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox(3);
+    game().ai = false;  // online: the server decides sinkings and respawns
+    const Vector3 at(40.f, 0.f, 25.f);
+    ShipController& e = MakeShip("alone_ship_01", at, 30.f, 2);
+    Step(kDt);
+    if (c.root_mesh) e.gameObject().AddComponent<engine::MeshCollider>();
+    Ref<GameObject> model;
+    if (c.hull_mesh) {
+      model = GameObject::Create("model", &e.transform());
+      model->AddComponent<engine::MeshCollider>();
+      model->transform().localPosition(Vector3(0.f, -2.f, 0.f));
+      model->transform().localEulerAngles(Vector3(0.f, 0.f, 40.f));
+    }
+    auto& anim = *e.GetComponent<ShipAnimation>();
+    if (c.sunk) {
+      anim.die();
+      Step(kDt, 30);
+      ASSERT_LT(e.paokong->transform().localPosition().y, 0.f);
+    }
+    const Vector3 battery = e.paokong->transform().localPosition();
+    const Vector3 where = e.transform().position();
+    const float heading = e.transform().eulerAngles().y;
+    anim.relive();
+    EXPECT_FALSE(anim.dead);
+    EXPECT_EQ(e.transform().position(), where);
+    EXPECT_EQ(e.transform().eulerAngles().y, heading);
+    if (c.sunk) EXPECT_EQ(e.paokong->transform().localPosition(), Vector3(0.f));
+    else EXPECT_EQ(e.paokong->transform().localPosition(), battery);
+    if (model) {
+      EXPECT_EQ(anim.tt.get(), &model->transform());
+      EXPECT_EQ(model->transform().localPosition(), Vector3(0.f));
+      EXPECT_NEAR(model->transform().localEulerAngles().z, 0.f, 1e-4f);
+    } else if (!c.sunk) {
+      EXPECT_FALSE(anim.tt);
+    }
+  }
+}
+
 // --- Crate bonuses -----------------------------------------------------------------------------
 
 TEST_F(ShipTest, HealFillsToMaximumOnly) {

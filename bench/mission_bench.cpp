@@ -2,6 +2,7 @@
 // engine, physics, AI and HUD step of a real battle. "speedup" is game seconds per real second.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <chrono>
 #include <memory>
@@ -21,6 +22,13 @@ double PeakResidentMb() {
   return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
+// CPU time of this thread: what other jobs on a shared machine take is not counted.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 naval::app::Options MissionOptions(int mission, float max_seconds) {
   naval::app::Options o;
   o.command = naval::app::Options::Command::Mission;
@@ -37,7 +45,7 @@ naval::app::Options MissionOptions(int mission, float max_seconds) {
 // reach the loading screen (a faster build that changed the outcome is no speed-up).
 void PlayMission(benchmark::State& state, int mission, float max_seconds, bool must_hand_off) {
   const naval::app::Options options = MissionOptions(mission, max_seconds);
-  double game_seconds = 0, real_seconds = 0;
+  double game_seconds = 0, real_seconds = 0, cpu_seconds = 0;
   int frames = 0;
   std::string first_transcript;
   for (auto _ : state) {
@@ -46,7 +54,9 @@ void PlayMission(benchmark::State& state, int mission, float max_seconds, bool m
     naval::app::RunWith with;
     with.store = store.get();
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = ThreadSeconds();
     const naval::app::RunResult r = naval::app::RunGame(options, out, with);
+    const double cpu_end = ThreadSeconds();
     const auto end = std::chrono::steady_clock::now();
     if (!r.error.empty()) {
       state.SkipWithError(("run failed: " + r.error).c_str());
@@ -65,22 +75,25 @@ void PlayMission(benchmark::State& state, int mission, float max_seconds, bool m
     }
     game_seconds += r.game_seconds;
     real_seconds += std::chrono::duration<double>(end - start).count();
+    cpu_seconds += cpu_end - cpu_start;
     frames = r.frames;
     benchmark::DoNotOptimize(r.frames);
   }
   state.counters["speedup"] = real_seconds > 0 ? game_seconds / real_seconds : 0;
+  // Game seconds per second of this thread's CPU time: the figure for one core of its own.
+  state.counters["cpu_speedup"] = cpu_seconds > 0 ? game_seconds / cpu_seconds : 0;
   state.counters["frames"] = frames;
   state.counters["game_s"] = state.iterations() ? game_seconds / static_cast<double>(state.iterations()) : 0;
   state.counters["peak_MB"] = PeakResidentMb();
 }
 
-// Mission 1: three waves (2, 3, 1 ships), won by the autopilot in about 69 s of game time.
+// Mission 1: three waves (2, 3, 1 ships), won by the autopilot in about 67 s of game time.
 void BM_Mission1Autopilot(benchmark::State& state) { PlayMission(state, 1, 1200.f, true); }
 BENCHMARK(BM_Mission1Autopilot)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Mission 7: four waves (4, 3, 3, 1 ships), the widest opening wave; the autopilot wins it in
-// about 94 s, and the 120 s cap keeps the run bounded should the outcome change.
-void BM_Mission7Autopilot(benchmark::State& state) { PlayMission(state, 7, 120.f, false); }
+// about 124 s and hands off at about 131 s; the 200 s cap keeps the run bounded.
+void BM_Mission7Autopilot(benchmark::State& state) { PlayMission(state, 7, 200.f, true); }
 BENCHMARK(BM_Mission7Autopilot)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -24,7 +24,6 @@ void Ignored(std::string_view message, std::string_view text, std::string_view w
 // Product indexes of the host's store.
 constexpr int kLastCoinProduct = 5;
 constexpr int kLastBuckProduct = 11;
-constexpr int kLimitedOfferProduct = 12;
 
 }  // namespace
 
@@ -63,20 +62,21 @@ bool AndroidReceiver::OnMessage(std::string_view method, const engine::Value& ar
 }
 
 void AndroidReceiver::Purchase(std::string_view t) {
-  int n = 0;
+  std::int64_t n = 0;
   try {
-    n = FileUtils::ParseInt(t);
+    n = FileUtils::ParseLong(t);
   } catch (const std::exception&) {
     Ignored("Purchase", t, "not a product index");
     return;
   }
-  if (n < 0 || n > kLimitedOfferProduct) {
-    Ignored("Purchase", t, "no such product (0 to 12)");
+  if (n < 0) {
+    Ignored("Purchase", t, "no such product (a negative index)");
     return;
   }
-  // Queued even while offline: a paid purchase must reach the server sooner or later.
-  if (n <= kLastCoinProduct) environment->buyCoin(n + 1);
-  else if (n <= kLastBuckProduct) environment->buyBuck(n - 5);
+  // Queued even while offline: a paid purchase must reach the server sooner or later. Every
+  // index past the gold packs is the limited offer.
+  if (n <= kLastCoinProduct) environment->buyCoin(static_cast<int>(n) + 1);
+  else if (n <= kLastBuckProduct) environment->buyBuck(static_cast<int>(n) - 5);
   else environment->LimitedOfferBuy();
 }
 

@@ -20,9 +20,9 @@ class AndroidReceiver : public engine::Component {
   void Awake() override;
   bool OnMessage(std::string_view method, const engine::Value& arg) override;
 
-  // The host finished a store purchase of product `t` (decimal 0..12, see testAndroid::purchase):
-  // the pack is queued for the server, whether or not the client is connected now. Any other
-  // text is logged and ignored.
+  // The host finished a store purchase of product `t` (a decimal index, see testAndroid::purchase;
+  // 12 and above is the limited offer): the pack is queued for the server, whether or not the
+  // client is connected now. A negative index or any other text is logged and ignored.
   void Purchase(std::string_view t);
   void onVideoCompleted() { video = true; }
   void onVideoStarted() {}

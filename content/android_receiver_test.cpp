@@ -61,15 +61,17 @@ TEST_F(AndroidReceiverTest, ALaterCopyDestroysItsOwnObject) {
   EXPECT_EQ(AndroidReceiver::instance, next);
 }
 
+// Every index from 12 up is the limited offer: dropping one would lose a paid purchase.
 TEST_F(AndroidReceiverTest, PurchaseMessagesQueueTheirPackOrAreIgnored) {
   struct Case {
     const char* text;
     const char* queued;  // nullptr: ignored and logged
   };
   const std::vector<Case> cases = {
-      {"0", "coin1"},  {"5", "coin6"},  {"6", "buck01"},       {"11", "buck06"},
-      {"12", "LimitedOfferBuy"},        {"13", nullptr},       {"-1", nullptr},
-      {"x", nullptr},  {"", nullptr},   {"4.0", nullptr},      {"99999999999", nullptr},
+      {"0", "coin1"},           {"5", "coin6"},           {"6", "buck01"},
+      {"11", "buck06"},         {"12", "LimitedOfferBuy"}, {"13", "LimitedOfferBuy"},
+      {"99", "LimitedOfferBuy"}, {"-1", nullptr},          {"x", nullptr},
+      {"", nullptr},            {"4.0", nullptr},          {"99999999999999999999", nullptr},
   };
   ASSERT_FALSE(net::App::connected());  // offline: a paid purchase is queued all the same
   for (const Case& c : cases) {
@@ -86,7 +88,14 @@ TEST_F(AndroidReceiverTest, PurchaseMessagesQueueTheirPackOrAreIgnored) {
       EXPECT_EQ(log_.Count("ignored the host message Purchase"), 1u);
     }
   }
-  EXPECT_EQ(Stored("chongzhi_list"), "coin1,coin6,buck01,buck06,LimitedOfferBuy");
+  receiver_->gameObject().SendMessage("Purchase", engine::Value(3));
+  EXPECT_TRUE(log_.Contains("the argument is not a text"));
+
+  const std::vector<std::string> queued = {"coin1", "coin6", "buck01", "buck06",
+                                           "LimitedOfferBuy", "LimitedOfferBuy", "LimitedOfferBuy"};
+  EXPECT_EQ(env().chongzhi_list, queued);
+  Restart();
+  EXPECT_EQ(env().chongzhi_list, queued);
 }
 
 TEST_F(AndroidReceiverTest, PurchaseFromTheStoreComesBackQueuedAndSentSoon) {
@@ -97,12 +106,6 @@ TEST_F(AndroidReceiverTest, PurchaseFromTheStoreComesBackQueuedAndSentSoon) {
   Step();
   EXPECT_THAT(env().chongzhi_list, ElementsAre("buck02"));
   EXPECT_EQ(ClientApp::instance->chongzhi_time, 0.f);
-}
-
-TEST_F(AndroidReceiverTest, PurchaseWithANonTextArgumentIsIgnored) {
-  receiver_->gameObject().SendMessage("Purchase", engine::Value(3));
-  EXPECT_THAT(env().chongzhi_list, IsEmpty());
-  EXPECT_TRUE(log_.Contains("the argument is not a text"));
 }
 
 TEST_F(AndroidReceiverTest, VideoBonusIsAskedOnlyAfterACompletedVideo) {

@@ -1,6 +1,5 @@
 #include "content/test_android.h"
 
-#include <exception>
 #include <string>
 #include <utility>
 
@@ -9,37 +8,7 @@
 
 namespace {
 
-void Failed(std::string_view method, const char* why) {
-  Dev::Log::E("testAndroid: the host call \"" + std::string(method) + "\" failed: " + why);
-}
-
-// Runs one host call; a failure is logged and gives `fallback`.
-template <class F, class R = std::invoke_result_t<F, host::Activity&>>
-R Guarded(std::string_view method, F&& call, R fallback = R()) {
-  try {
-    return call(host::Activity::Current());
-  } catch (const std::exception& e) {
-    Failed(method, e.what());
-  } catch (...) {
-    Failed(method, "unknown error");
-  }
-  return fallback;
-}
-
-template <class F>
-void GuardedVoid(std::string_view method, F&& call) {
-  try {
-    call(host::Activity::Current());
-  } catch (const std::exception& e) {
-    Failed(method, e.what());
-  } catch (...) {
-    Failed(method, "unknown error");
-  }
-}
-
-void Call(std::string_view method, host::Args args = {}) {
-  GuardedVoid(method, [&](host::Activity& a) { a.Call(method, std::move(args)); });
-}
+void Call(std::string_view method, host::Args args = {}) { host::Activity::Current().Call(method, std::move(args)); }
 
 bool AdsOff() { return testAndroid::environment().AddFree(); }
 
@@ -76,18 +45,17 @@ void testAndroid::hideExitview() {
 }
 
 bool testAndroid::isAdsShowing() {
-  return Guarded("isFullScreenSmallIsShowing",
-                 [](host::Activity& a) { return a.CallBool("isFullScreenSmallIsShowing"); });
+  return host::Activity::Current().CallBool("isFullScreenSmallIsShowing");
 }
 
 bool testAndroid::isReady() {
-  return Guarded("isFullScreenSmallIsReady", [](host::Activity& a) { return a.CallBool("isFullScreenSmallIsReady"); });
+  return host::Activity::Current().CallBool("isFullScreenSmallIsReady");
 }
 
 void testAndroid::ShowVideo() { Call("ShowVideo"); }
 
 bool testAndroid::isVideoReady() {
-  return Guarded("CanShowVideo", [](host::Activity& a) { return a.CallBool("CanShowVideo"); });
+  return host::Activity::Current().CallBool("CanShowVideo");
 }
 
 void testAndroid::purchase(int t) { Call("purchase", {engine::Value(static_cast<std::int32_t>(t))}); }
@@ -101,7 +69,7 @@ void testAndroid::Notification(bool v) { Call("Notification", {engine::Value(v)}
 void testAndroid::Exit() { Call("Exit"); }
 
 std::int64_t testAndroid::getServerTime() {
-  return Guarded("getTime", [](host::Activity& a) { return a.CallLong("getTime"); });
+  return host::Activity::Current().CallLong("getTime");
 }
 
 void testAndroid::HideLoading() { Call("internalHideFakeloading"); }
@@ -110,7 +78,12 @@ void testAndroid::quit() { Call("quit"); }
 
 bool testAndroid::OnMessage(std::string_view method, const engine::Value& arg) {
   if (method == "quit") {
-    quit();
+    // A widget's click: a host that cannot quit is logged and the game goes on.
+    try {
+      quit();
+    } catch (const host::CallFailed& e) {
+      Dev::Log::E(std::string("testAndroid: ") + e.what());
+    }
     return true;
   }
   return Component::OnMessage(method, arg);

@@ -1,7 +1,8 @@
 #pragma once
 // Calls from the game to the host activity. Every call takes the current host activity afresh.
-// A failing call never reaches the caller: it is logged, and a query then gives false, 0 or the
-// empty text. The ad calls do nothing at all once advertising is off for good (AddFree).
+// A failing call (or an answer of the wrong type) throws host::CallFailed to the caller, which
+// decides what it means. The ad calls do nothing at all once advertising is off for good
+// (AddFree).
 #include <cstdint>
 #include <string_view>
 

@@ -9,6 +9,7 @@
 
 #include "content/app_helper.h"
 #include "content/platform.h"
+#include "core/android_manager.h"
 #include "content/player_state_test_fixture.h"
 #include "engine/game_object.h"
 
@@ -80,26 +81,57 @@ TEST_F(TestAndroidTest, QueriesGiveTheHostsAnswers) {
   EXPECT_EQ(testAndroid::getServerTime(), 1234567890123);
 }
 
-// A failing host call is logged; the game goes on and the queries give false or 0.
-TEST_F(TestAndroidTest, FailingHostCallsAreCaughtAndLogged) {
+// A failing host call reaches the caller as host::CallFailed naming the method; nothing is
+// turned into false, 0 or "" on the way.
+TEST_F(TestAndroidTest, FailingHostCallsReachTheCaller) {
   env();
   for (const HostCase& c : TestAndroidCalls()) activity().Script(c.method, host::Answer::Failure("host is gone"));
   for (const HostCase& c : TestAndroidCalls()) {
     SCOPED_TRACE(c.what);
-    log_.Clear();
-    EXPECT_NO_THROW(c.call());
-    EXPECT_EQ(log_.Count("testAndroid: the host call \"" + std::string(c.method) + "\" failed"), 1u);
+    activity().ClearCalls();
+    try {
+      c.call();
+      ADD_FAILURE() << "no error reached the caller";
+    } catch (const host::CallFailed& e) {
+      EXPECT_EQ(e.method(), c.method);
+      EXPECT_THAT(e.what(), ::testing::HasSubstr("host is gone"));
+    }
+    EXPECT_EQ(activity().CallCount(c.method), 1u);
   }
-  EXPECT_FALSE(testAndroid::isAdsShowing());
-  EXPECT_FALSE(testAndroid::isReady());
-  EXPECT_FALSE(testAndroid::isVideoReady());
-  EXPECT_EQ(testAndroid::getServerTime(), 0);
+  activity().Script("CanShowVideo", engine::Value("yes"));  // an answer of the wrong type
+  EXPECT_THROW(testAndroid::isVideoReady(), host::CallFailed);
 }
 
-TEST_F(TestAndroidTest, AnswerOfTheWrongTypeCountsAsAFailure) {
-  activity().Script("CanShowVideo", engine::Value("yes"));
-  EXPECT_FALSE(testAndroid::isVideoReady());
-  EXPECT_TRUE(log_.Contains("testAndroid: the host call \"CanShowVideo\" failed"));
+// The callers outside the battle, with the host failing under each: the widget's quit logs and
+// goes on; the device id and the version fall back to "player" and 10.
+TEST_F(TestAndroidTest, CallersCarryOnWhenTheirHostCallFails) {
+  struct Case {
+    const char* method;
+    std::function<void()> caller;
+    std::function<void()> check;
+  };
+  const std::vector<Case> cases = {
+      {"quit",
+       [] {
+         auto object = engine::GameObject::Create("QuitButton");
+         object->AddComponent<testAndroid>();
+         object->SendMessage("quit");
+       },
+       [] {}},
+      {"getDeviceId", [this] { env(); }, [this] { EXPECT_EQ(env().DeviceID(), "player"); }},
+      {"getAndroidVersion", [] { AndroidManager::GetInstance(); },
+       [] { EXPECT_EQ(AndroidManager::GetInstance().androidVersion, 10); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    Restart();
+    activity().Script(c.method, host::Answer::Failure("host is gone"));
+    log_.Clear();
+    EXPECT_NO_THROW(c.caller());
+    EXPECT_EQ(activity().CallCount(c.method), 1u);
+    EXPECT_TRUE(log_.Contains("host is gone"));
+    c.check();
+  }
 }
 
 TEST_F(TestAndroidTest, QuitMessageOfABoundWidgetCallsTheHost) {

@@ -1,5 +1,6 @@
 #include "assets/scenes/battle_scenes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -8,6 +9,7 @@
 #include "assets/scenes/hud_menu_parts.h"
 #include "assets/templates/audio_templates.h"
 #include "assets/templates/battle_templates.h"
+#include "assets/templates/ship_templates.h"
 #include "battle/cam_freshman.h"
 #include "battle/camera_shake.h"
 #include "battle/camera_controller.h"
@@ -293,9 +295,14 @@ Ref<PlayingButton> BuildBattleHud() {
   ui->gears = {0.1f, 0.2f, 0.3f, 0.4f};
   ui->cam = Widget<ui::Anchor>(*hud_go, "cam");
   ui->destroy_icon = Widget<ui::Sprite>(*hud_go, "destroy_icon")->gameObject().AddComponent<DestroyIcon>();
-  for (int i = 0; i < 3; ++i) {
+  // One reload gauge per turret of the most heavily armed fleet ship, in a row along the top.
+  std::size_t gauges = 0;
+  for (const ShipShape& shape : ShipShapes()) gauges = std::max(gauges, shape.guns.size());
+  for (std::size_t i = 0; i < gauges; ++i) {
     auto gauge = GameObject::Create("condition" + std::to_string(i), &hud_go->transform());
-    GameObject::Create("fill", &gauge->transform())->AddComponent<ui::Sprite>();
+    gauge->transform().localPosition(Vector3(80.f + 60.f * static_cast<float>(i), 500.f, 0.f));
+    auto fill = GameObject::Create("fill", &gauge->transform())->AddComponent<ui::Sprite>();
+    fill->SetDimensions(50, 12);
     ui->conditions.push_back(gauge->AddComponent<Condition>());
   }
   auto yulei = GameObject::Create("yulei", &hud_go->transform());

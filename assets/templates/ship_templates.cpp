@@ -15,22 +15,22 @@ namespace assets {
 
 const std::array<ShipShape, 16>& ShipShapes() {
   static const std::array<ShipShape, 16> shapes{{
-      {"ca", 1.3f, 12.5f, {2, 2}},
-      {"ca", 1.5f, 12.5f, {1, 1, 1, 1, 1, 1}},
-      {"ca", 1.5f, 13.0f, {1, 1, 1, 1, 1, 1}},
-      {"ca", 1.5f, 13.0f, {3, 3, 3, 3}},
-      {"ca", 1.5f, 14.5f, {3, 3, 3, 3, 3}},
-      {"ca", 1.7f, 15.5f, {3, 3, 3}},
-      {"dd", 1.0f, 8.5f, {1, 1}},
-      {"dd", 1.0f, 10.0f, {1, 1}},
-      {"dd", 1.0f, 10.0f, {1, 1, 1, 1}},
-      {"dd", 1.0f, 11.0f, {2, 2, 2}},
-      {"dd", 1.0f, 10.5f, {2, 2, 2}},
-      {"bb", 2.4f, 16.5f, {4, 2, 4}},
-      {"bb", 2.5f, 18.0f, {2, 2, 2, 2}},
-      {"bb", 2.4f, 19.0f, {3, 3, 3}},
-      {"bb", 3.0f, 19.0f, {3, 3, 3}},
-      {"bb", 2.5f, 14.0f, {2, 2, 2, 2, 2}},
+      {"ca", 1.3f, 0.5f, 12.5f, {2, 2}},
+      {"ca", 1.5f, 0.6f, 12.5f, {1, 1, 1, 1, 1, 1}},
+      {"ca", 1.5f, 0.6f, 13.0f, {1, 1, 1, 1, 1, 1}},
+      {"ca", 1.5f, 0.6f, 13.0f, {3, 3, 3, 3}},
+      {"ca", 1.5f, 1.0f, 14.5f, {3, 3, 3, 3, 3}},
+      {"ca", 1.7f, 1.0f, 15.5f, {3, 3, 3}},
+      {"dd", 1.0f, 0.6f, 8.5f, {1, 1}},
+      {"dd", 1.0f, 0.4f, 10.0f, {1, 1}},
+      {"dd", 1.0f, 0.5f, 10.0f, {1, 1, 1, 1}},
+      {"dd", 1.0f, 2.0f, 11.0f, {2, 2, 2}},
+      {"dd", 1.0f, 2.0f, 10.5f, {2, 2, 2}},
+      {"bb", 2.4f, 0.6f, 16.5f, {4, 2, 4}},
+      {"bb", 2.5f, 0.6f, 18.0f, {2, 2, 2, 2}},
+      {"bb", 2.4f, 0.6f, 19.0f, {3, 3, 3}},
+      {"bb", 3.0f, 0.6f, 19.0f, {3, 3, 3}},
+      {"bb", 2.5f, 0.6f, 14.0f, {2, 2, 2, 2, 2}},
   }};
   return shapes;
 }
@@ -90,7 +90,7 @@ engine::Ref<engine::GameObject> Hull(engine::GameObject& root, const std::string
 engine::Ref<engine::GameObject> BuildShip(int number) {
   const ShipShape& shape = ShipShapes().at(static_cast<std::size_t>(number - 1));
   auto root = engine::GameObject::Create("Ship_" + std::to_string(number));
-  auto battery = parts::Hull(*root, shape.type, shape.width, shape.length, 2.f);
+  auto battery = parts::Hull(*root, shape.type, shape.width, shape.length, shape.height);
   const int n = static_cast<int>(shape.guns.size());
   for (int i = 0; i < n; ++i) {
     const float z = n == 1 ? 0.3f * shape.length

@@ -17,11 +17,12 @@ namespace assets {
 
 struct ShipShape {
   const char* type;
-  float width, length;    // scene units
+  float width, height, length;  // scene units
   std::vector<int> guns;  // muzzles per turret, bow to stern
 };
 
-// Sizes and batteries after the fleet's records (width and length x 10), by ship number - 1.
+// Hull boxes and batteries after the fleet's records (width, height and length x 10; barrels per
+// mount), by ship number - 1.
 const std::array<ShipShape, 16>& ShipShapes();
 engine::Ref<engine::GameObject> BuildShip(int number);
 // A shore battery: one all-round turret with two barrels.

@@ -90,6 +90,9 @@ class Component : public Object {
  private:
   friend class Engine;
   friend class GameObject;
+  // What step_skip_ mirrors; the engine calls SyncSteps whenever one of its inputs changes.
+  std::uint8_t StepSkip() const;
+  void SyncSteps() { step_skip_ = StepSkip(); }
   GameObject* owner_ = nullptr;
   const TypeInfo* type_ = nullptr;
   std::uint64_t seq_ = 0;  // creation order, for execution order ties

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <unordered_map>
 #include <unordered_set>
@@ -182,6 +184,7 @@ void Engine::InsertStep(std::vector<Component*>& list, Component* c) {
 
 void Engine::OnAttached(Component& c) {
   c.seq_ = next_seq_++;
+  c.SyncSteps();
   Register(c);
   GameObject& go = *c.owner_;
   if (go.template_) return;
@@ -256,6 +259,7 @@ void Engine::PropagateActive(GameObject& root, bool parent_active) {
     bool now = above && g->active_self_;
     if (now == g->active_in_hierarchy_) continue;
     g->active_in_hierarchy_ = now;
+    for (auto& c : g->components_) c->SyncSteps();
     changed.push_back(g);
     auto& kids = g->transform_->children_;
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) stack.emplace_back(&(*it)->gameObject(), now);
@@ -325,7 +329,10 @@ void Engine::MarkDestroying(GameObject& go) {
   CollectSubtree(go, all);
   for (GameObject* g : all) {
     g->destroying_ = true;
-    for (auto& c : g->components_) c->destroying_ = true;
+    for (auto& c : g->components_) {
+      c->destroying_ = true;
+      c->SyncSteps();
+    }
   }
 }
 
@@ -347,6 +354,7 @@ void Engine::Destroy(Object* target, float delay) {
       return;
     }
     c->destroying_ = true;
+    c->SyncSteps();
   }
   pending_destroy_.push_back(target);
 }
@@ -364,6 +372,7 @@ void Engine::DestroyNow(std::vector<Object*> targets) {
   }
   auto callbacks = [&](Component& c) {
     c.destroying_ = true;
+    c.SyncSteps();
     if (c.enabled_called_) {
       c.enabled_called_ = false;
       try {
@@ -540,6 +549,7 @@ GameObject* Engine::Clone(const GameObject& original, Transform* parent) {
     auto [g, a] = stack.back();
     stack.pop_back();
     g->active_in_hierarchy_ = a && g->active_self_;
+    for (auto& c : g->components_) c->SyncSteps();
     for (Transform* ch : g->transform_->children_) stack.emplace_back(&ch->gameObject(), g->active_in_hierarchy_);
   }
   EndDeferred();
@@ -848,6 +858,7 @@ void Engine::RunStarts() {
       c->start_pending_ = false;
       if (c->started_ || c->destroying() || !c->isActiveAndEnabled()) continue;
       c->started_ = true;
+      c->SyncSteps();
       // A component joins the step lists when it starts: until then every walk would skip it,
       // and pools keep hundreds of objects that never start. The lists stay in (order, creation)
       // order, so the walks see the started ones exactly as before.
@@ -859,6 +870,48 @@ void Engine::RunStarts() {
       } catch (const std::exception& e) {
         LogCallbackError(c, "Start", e.what());
       }
+    }
+  }
+}
+
+namespace {
+
+// A component whose mirrored step state disagrees with its flags would be run or skipped wrongly;
+// checked wherever asserts or the address sanitizer are on.
+void CheckStepState(bool mirrored_skip, bool skip, const Component& c) {
+#if !defined(NDEBUG) || defined(__SANITIZE_ADDRESS__)
+  if (mirrored_skip != skip) {
+    std::fprintf(stderr, "engine: the step state of '%s' is out of date\n", c.name().c_str());
+    std::abort();
+  }
+#else
+  (void)mirrored_skip;
+  (void)skip;
+  (void)c;
+#endif
+}
+
+}  // namespace
+
+template <class StepFn>
+void Engine::Walk(std::vector<Component*>& list, const char* what, StepFn step) {
+  // The list only grows after the walk (InsertStep defers); a component destroyed at once
+  // meanwhile can shrink it.
+  constexpr std::size_t kAhead = 16;  // components are far apart in memory: fetch ahead
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (i + kAhead < list.size()) {
+      __builtin_prefetch(list[i + kAhead]);
+      __builtin_prefetch(reinterpret_cast<const char*>(list[i + kAhead]) + 64);
+    }
+    Component* c = list[i];
+    if (!c) continue;
+    const bool skip = c->step_skip_ != 0;
+    CheckStepState(skip, !c->started_ || !c->enabled_ || c->destroying_ || !c->owner_->active_in_hierarchy_, *c);
+    if (skip) continue;
+    try {
+      step(*c);
+    } catch (const std::exception& e) {
+      LogCallbackError(c, what, e.what());
     }
   }
 }
@@ -875,22 +928,12 @@ void Engine::RunStep(std::vector<Component*>& list, std::uint32_t flag) {
       for (Component* c : pending) e.InsertStep(list, c);
     }
   } done{*this, list};
-  std::size_t n = list.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = list[i];
-    if (!c || !c->started_ || !c->enabled_ || c->destroying_ || !c->owner_->active_in_hierarchy_) continue;
-    try {
-      if (flag == kHasUpdate) {
-        c->Update();
-      } else if (flag == kHasLateUpdate) {
-        c->LateUpdate();
-      } else {
-        c->FixedUpdate();
-      }
-    } catch (const std::exception& e) {
-      LogCallbackError(c, flag == kHasUpdate ? "Update" : flag == kHasLateUpdate ? "LateUpdate" : "FixedUpdate", e.what());
-    }
-    n = std::min(n, list.size());
+  if (flag == kHasUpdate) {
+    Walk(list, "Update", [](Component& c) { c.Update(); });
+  } else if (flag == kHasLateUpdate) {
+    Walk(list, "LateUpdate", [](Component& c) { c.LateUpdate(); });
+  } else {
+    Walk(list, "FixedUpdate", [](Component& c) { c.FixedUpdate(); });
   }
 }
 

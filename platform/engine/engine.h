@@ -231,6 +231,8 @@ class Engine {
   void DestroyNow(std::vector<Object*> targets);
   void RunStarts();
   void RunStep(std::vector<Component*>& list, std::uint32_t flag);
+  template <class StepFn>
+  void Walk(std::vector<Component*>& list, const char* what, StepFn step);
   void InsertStep(std::vector<Component*>& list, Component* c);
   void RunScheduled();
   void ScheduleNext(CoroutineEntry& e);

@@ -132,9 +132,15 @@ GameObject& Component::gameObject() const {
 
 Transform& Component::transform() const { return gameObject().transform(); }
 
+std::uint8_t Component::StepSkip() const {
+  return static_cast<std::uint8_t>((started_ ? 0 : 1) | (enabled_ ? 0 : 2) | (destroying() ? 4 : 0) |
+                                   (owner_ && owner_->active_in_hierarchy_ ? 0 : 8));
+}
+
 void Component::enabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
+  SyncSteps();
   if (owner_) Engine::Current().OnEnabledChanged(*this);
 }
 

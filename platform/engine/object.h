@@ -33,6 +33,12 @@ class Object {
   // True between Destroy and the end of the frame: the object gets no more callbacks.
   bool destroying() const { return destroying_; }
 
+ protected:
+  // Used by components only: nonzero while the frame walk skips the component's steps (not yet
+  // started, disabled, destroying or on an inactive object). Kept first, beside the vtable
+  // pointer, so that the walk reads one cache line per component.
+  std::uint8_t step_skip_ = 1;
+
  private:
   friend class Engine;
   std::string name_;
