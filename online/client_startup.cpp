@@ -16,9 +16,9 @@ void ClientStartup::FixedUpdate() { KBEUpdate(); }
 
 void ClientStartup::KBEUpdate() {
   if (!created_) return;
-  // Single-thread mode: the client's logic step runs here, at each physics step.
-  if (!settings.own_thread) net::Event::ProcessInEvents();
-  net::Event::ProcessOutEvents();
+  // The client's logic step (here in single-thread mode, else on its own thread, started by the
+  // first call), then what the server sent, then the out lane.
+  net::App::physicsStep();
 }
 
 void ClientStartup::DestroyClient() {
