@@ -3,9 +3,8 @@
 // player entity's properties, and the requests that go through the lobby account.
 //
 // The account's own operations (its ship table, registration and daily flags, ship purchase
-// and upgrade) belong to the online client's Account class. Until it is part of the game, the
-// calls below that need it send nothing and answer as for an account without ships; each logs
-// once that it waits for the online client.
+// and upgrade) belong to the online client's Account class; the calls below go through it. An
+// entity of another class answers as an account without ships and sends nothing (logged once).
 #include <cstdint>
 #include <string>
 #include <string_view>
