@@ -1,0 +1,170 @@
+// The online road headless, end to end: the game boots, logs in, signs up, does the menu's
+// online start, is matched with bots, plays a match by the autopilot, comes back to the menu with
+// the result and ends with the account back. In process on the game's clock (one ordered log; a
+// drop mid-battle) and over loopback TCP with the client threaded.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/online_run.h"
+#include "battle/game_controller.h"
+#include "engine/engine.h"
+#include "engine/prefs.h"
+#include "net/app.h"
+#include "server/settings.h"
+
+namespace naval::app {
+namespace {
+
+struct Played {
+  OnlineRunResult result;
+  std::string transcript;
+};
+
+class OnlineRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "naval-online-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  // Every timed event of the match within a couple of minutes of play.
+  static server::Settings QuickMatch(double battle_seconds) {
+    server::Settings s = server::FastSettings();
+    s.battle_seconds = battle_seconds;
+    s.start_delay = 3.0;
+    s.respawn_delay = 3.0;
+    s.crate_interval = 4.0;
+    s.crate_area = 0.2;
+    s.linger_seconds = 20.0;
+    return s;
+  }
+
+  OnlineOptions Options(bool in_process) const {
+    OnlineOptions o;
+    o.in_process = in_process;
+    o.game.autopilot = true;
+    o.game.seed = 3;
+    o.game.fps = 30.f;
+    o.game.data_dir = dir.string();
+    o.game.max_seconds = 600.f;
+    return o;
+  }
+
+  Played Play(const OnlineOptions& o, server::Settings settings, std::function<void()> on_frame = {}) {
+    std::ostringstream out;
+    auto memory = engine::PrefStore::OpenMemory();
+    Played p;
+    p.result = RunOnline(o, out, {.store = memory.get(), .script = nullptr, .server_settings = settings,
+                                  .on_frame = std::move(on_frame)});
+    p.transcript = out.str();
+    return p;
+  }
+
+  std::filesystem::path dir;
+};
+
+// The line numbers at which each part first appears, in the order given; fails at the first
+// part missing or out of order.
+void ExpectInOrder(const std::string& transcript, const std::vector<std::string>& parts) {
+  std::size_t at = 0;
+  for (const std::string& part : parts) {
+    const std::size_t found = transcript.find(part, at);
+    ASSERT_NE(found, std::string::npos) << "\"" << part << "\" missing after offset " << at << "\n" << transcript;
+    at = found + part.size();
+  }
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+std::string After(const std::string& text, const std::string& part) {
+  const std::size_t at = text.find(part);
+  return at == std::string::npos ? std::string() : text.substr(at);
+}
+
+TEST_F(OnlineRoad, InProcessFromTheLoginThroughAMatchToTheAccountBack) {
+  const Played p = Play(Options(true), QuickMatch(150.0));
+  ASSERT_TRUE(p.result.account_back) << p.transcript;
+  ExpectInOrder(p.transcript, {"login sent", "login accepted", "account: the player entity", "account: ship list ship_",
+                               "menu: MainPage", "autopilot: clicks the online button", "menu: Register",
+                               "request: firstTimePvp(", "account: registered for online play",
+                               "scene \"ri\"", "request: selectAvatarGame(", "battle: the player's ship",
+                               "request: paidui()", "battle: queued for a match", "battle: map ",
+                               "control: this client steers", "battle: all six ships are in the scene",
+                               "fire: first report sent", "hit: ", "kill: ", "respawn: ", "game over: ",
+                               "scene \"Loading\": {\"Scene\": \"test\", \"Data\": {", "scene \"test\"",
+                               "request: QuitShip()", "account back in the lobby"});
+  // Five bots, all steered by this client, the only one in the match.
+  EXPECT_EQ(Count(p.transcript, "control: this client steers"), 5u) << p.transcript;
+  const std::string battle = After(p.transcript, "battle: all six ships are in the scene");
+  for (const char* event : {"crate: one of type", "crate: ", "torpedo: running", "scores: team 0 "})
+    EXPECT_NE(battle.find(event), std::string::npos) << event << "\n" << p.transcript;
+  // The battle's result came back to the menu with the keys the result page reads.
+  ASSERT_TRUE(p.result.result.Is<engine::ValueMap>()) << p.transcript;
+  for (const char* key : {"win", "mvp", "pvp_score", "cash", "damage", "kills", "hit_time", "death"})
+    EXPECT_TRUE(p.result.result.Map().Contains(key)) << key;
+  EXPECT_NE(p.transcript.find("menu: Statement"), std::string::npos) << p.transcript;
+}
+
+TEST_F(OnlineRoad, ADropMidBattleGoesBackToTheMenuAndEndsWithTheAccountBack) {
+  bool dropped = false;
+  const Played p = Play(Options(true), QuickMatch(150.0), [&] {
+    GameController* g = GameController::instance.get();
+    if (dropped || !g || g->ship_count < 6 || g->time < 10.f) return;
+    if (auto link = net::App::transport()) {
+      link->close();
+      dropped = true;
+    }
+  });
+  ASSERT_TRUE(dropped) << p.transcript;
+  ASSERT_TRUE(p.result.account_back) << p.transcript;
+  // The lost connection leaves the battle at once; the client logs in again and the server,
+  // which still holds the battle's avatar, is asked to hand the account back.
+  const std::string after = After(p.transcript, "battle: all six ships are in the scene");
+  ExpectInOrder(after, {"scene \"Loading\": {\"Scene\": \"test\"}", "scene \"test\"", "login accepted",
+                        "account back in the lobby"});
+  EXPECT_EQ(after.find("game over: "), std::string::npos) << p.transcript;
+  EXPECT_TRUE(p.result.result.IsNone());
+}
+
+TEST_F(OnlineRoad, OneSeedGivesOneTranscriptInProcess) {
+  server::Settings s = QuickMatch(40.0);
+  const Played a = Play(Options(true), s);
+  TearDown();
+  SetUp();
+  const Played b = Play(Options(true), s);
+  ASSERT_TRUE(a.result.account_back) << a.transcript;
+  EXPECT_EQ(a.transcript, b.transcript);
+}
+
+// Loopback TCP, the client's logic and the server on threads of their own, frames on the wall
+// clock. Also run under ThreadSanitizer.
+TEST_F(OnlineRoad, OverLoopbackTcpWithTheClientThreaded) {
+  server::Settings s = QuickMatch(15.0);
+  s.match_wait = 0.5;
+  s.start_delay = 1.0;
+  const Played p = Play(Options(false), s);
+  ASSERT_TRUE(p.result.account_back) << p.transcript;
+  ExpectInOrder(p.transcript, {"server in the process, on 127.0.0.1:", "login accepted", "account: ship list ship_",
+                               "account: registered for online play", "scene \"ri\"", "battle: queued for a match",
+                               "control: this client steers", "fire: first report sent", "game over: ",
+                               "scene \"Loading\": {\"Scene\": \"test\", \"Data\": {", "account back in the lobby"});
+  EXPECT_EQ(Count(p.transcript, "control: this client steers"), 5u) << p.transcript;
+  EXPECT_TRUE(p.result.result.Is<engine::ValueMap>());
+}
+
+}  // namespace
+}  // namespace naval::app
