@@ -14,6 +14,7 @@
 #include "battle/game_controller.h"
 #include "engine/engine.h"
 #include "engine/prefs.h"
+#include "engine/time.h"
 #include "net/app.h"
 #include "server/settings.h"
 
@@ -46,6 +47,8 @@ class OnlineRoad : public ::testing::Test {
     s.crate_interval = 4.0;
     s.crate_area = 0.2;
     s.linger_seconds = 20.0;
+    // Enough gold for the autopilot to buy a destroyer: torpedoes, and bots up to its level.
+    s.start_cash_2 = 100;
     return s;
   }
 
@@ -99,14 +102,15 @@ TEST_F(OnlineRoad, InProcessFromTheLoginThroughAMatchToTheAccountBack) {
   const Played p = Play(Options(true), QuickMatch(150.0));
   ASSERT_TRUE(p.result.account_back) << p.transcript;
   ExpectInOrder(p.transcript, {"login sent", "login accepted", "account: the player entity", "account: ship list ship_",
-                               "menu: MainPage", "autopilot: clicks the online button", "menu: Register",
+                               "menu: MainPage", "autopilot: opens the shop", "menu: Shop_2",
+                               "request: buyShip(\"ship_dd_01\", 1)", "menu: Register",
                                "request: firstTimePvp(", "account: registered for online play",
-                               "scene \"ri\"", "request: selectAvatarGame(", "battle: the player's ship",
+                               "request: selectAvatarGame(", "battle: the player's ship", "scene \"ri\"",
                                "request: paidui()", "battle: queued for a match", "battle: map ",
                                "control: this client steers", "battle: all six ships are in the scene",
                                "fire: first report sent", "hit: ", "kill: ", "respawn: ", "game over: ",
-                               "scene \"Loading\": {\"Scene\": \"test\", \"Data\": {", "scene \"test\"",
-                               "request: QuitShip()", "account back in the lobby"});
+                               "scene \"Loading\": {\"Scene\": \"test\", \"Data\": {", "request: QuitShip()",
+                               "account back in the lobby", "scene \"test\"", "menu: Statement"});
   // Five bots, all steered by this client, the only one in the match.
   EXPECT_EQ(Count(p.transcript, "control: this client steers"), 5u) << p.transcript;
   const std::string battle = After(p.transcript, "battle: all six ships are in the scene");
@@ -116,14 +120,17 @@ TEST_F(OnlineRoad, InProcessFromTheLoginThroughAMatchToTheAccountBack) {
   ASSERT_TRUE(p.result.result.Is<engine::ValueMap>()) << p.transcript;
   for (const char* key : {"win", "mvp", "pvp_score", "cash", "damage", "kills", "hit_time", "death"})
     EXPECT_TRUE(p.result.result.Map().Contains(key)) << key;
-  EXPECT_NE(p.transcript.find("menu: Statement"), std::string::npos) << p.transcript;
 }
 
 TEST_F(OnlineRoad, ADropMidBattleGoesBackToTheMenuAndEndsWithTheAccountBack) {
   bool dropped = false;
+  float matched_at = -1.f;
   const Played p = Play(Options(true), QuickMatch(150.0), [&] {
     GameController* g = GameController::instance.get();
-    if (dropped || !g || g->ship_count < 6 || g->time < 10.f) return;
+    if (dropped || !g || g->ship_count < 6) return;
+    // Well into the battle: shots are flying.
+    if (matched_at < 0.f) matched_at = engine::Time::unscaledTime();
+    if (engine::Time::unscaledTime() < matched_at + 30.f) return;
     if (auto link = net::App::transport()) {
       link->close();
       dropped = true;
@@ -134,8 +141,8 @@ TEST_F(OnlineRoad, ADropMidBattleGoesBackToTheMenuAndEndsWithTheAccountBack) {
   // The lost connection leaves the battle at once; the client logs in again and the server,
   // which still holds the battle's avatar, is asked to hand the account back.
   const std::string after = After(p.transcript, "battle: all six ships are in the scene");
-  ExpectInOrder(after, {"scene \"Loading\": {\"Scene\": \"test\"}", "scene \"test\"", "login accepted",
-                        "account back in the lobby"});
+  ExpectInOrder(after, {"re-login sent", "scene \"Loading\": {\"Scene\": \"test\"}", "login accepted",
+                        "request: QuitShip()", "account back in the lobby", "scene \"test\""});
   EXPECT_EQ(after.find("game over: "), std::string::npos) << p.transcript;
   EXPECT_TRUE(p.result.result.IsNone());
 }

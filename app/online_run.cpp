@@ -20,6 +20,7 @@
 #include "battle/playing_button.h"
 #include "battle/ship_controller.h"
 #include "content/level_info.h"
+#include "content/ship_info.h"
 #include "content/my_environment.h"
 #include "content/scene_manager.h"
 #include "engine/engine.h"
@@ -56,6 +57,7 @@ constexpr const char* kBattleScene = "ri";
 constexpr const char* kMenuScene = "test";
 // Online play opens once this mission is won.
 constexpr int kOnlineMission = 4;
+constexpr const char* kDestroyer = "ship_dd_01";
 
 bool ParsePort(std::string_view text, int& port) {
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
@@ -277,8 +279,30 @@ class OnlinePilot {
     switch (m->now) {
       case MainUIStatus::MainPage:
         if (!account || !lobby::AccountHasShips(*account)) return;
-        Act("clicks the online button", ui::harness::Click("main_pvp_button"));
-        next_ = now + 3.f;
+        if (WantsDestroyer(*account)) {
+          Act("opens the shop", ui::harness::Click("main_shop_button"));
+        } else {
+          Act("clicks the online button", ui::harness::Click("main_pvp_button"));
+          next_ = now + 3.f;
+          return;
+        }
+        next_ = now + 0.7f;
+        return;
+      case MainUIStatus::Shop_1:
+        if (account && WantsDestroyer(*account))
+          Act("picks " + std::string(kDestroyer), ui::harness::Click(kDestroyer));
+        else
+          Escape();
+        next_ = now + 0.7f;
+        return;
+      case MainUIStatus::Shop_2:
+        if (account && WantsDestroyer(*account)) {
+          Act("buys it with gold", ui::harness::Click("ship_jinbi_button"));
+          bought_ = true;
+        } else {
+          Escape();
+        }
+        next_ = now + 0.7f;
         return;
       case MainUIStatus::Register:
         SignUp();
@@ -295,6 +319,15 @@ class OnlinePilot {
         next_ = now + 1.f;
         return;
     }
+  }
+
+  // A destroyer brings torpedoes (and bots of its level) to the match: bought with gold once
+  // there is enough (silver buys it only after the cruiser it follows), selected by the purchase.
+  bool WantsDestroyer(net::Entity& account) const {
+    const auto* a = dynamic_cast<const Account*>(&account);
+    const Korvel::Info::ShipInfo* dd = MyEnvironment::GetInstance().getShip(kDestroyer);
+    return !bought_ && a && dd && !a->avatar_array.count(kDestroyer) &&
+           MyEnvironment::GetInstance().Cash_2() >= dd->cost_diamond;
   }
 
   // One step at a time: the name, the flag, then the confirmation (again from the name when the
@@ -349,6 +382,7 @@ class OnlinePilot {
   std::string name_;
   int flag_ = 11;
   int signup_step_ = 0;
+  bool bought_ = false;
   float next_ = 0.f;
   float over_at_ = -1.f;
 };
