@@ -1,10 +1,13 @@
-# One library and one test binary per folder: sources are *.cpp, tests are *_test.cpp beside them.
+# One library and one test binary per folder: sources are *.cpp, tests are *_test.cpp beside them;
+# fuzz targets (*_fuzz.cpp) are neither, see naval_fuzz_target.
 function(naval_folder_sources dir out_src out_tests)
   file(GLOB _all CONFIGURE_DEPENDS "${dir}/*.cpp")
   set(_src)
   set(_tests)
   foreach(f IN LISTS _all)
-    if(f MATCHES "_test\\.cpp$")
+    if(f MATCHES "_fuzz\\.cpp$")
+      continue()
+    elseif(f MATCHES "_test\\.cpp$")
       list(APPEND _tests ${f})
     else()
       list(APPEND _src ${f})
@@ -58,11 +61,18 @@ function(naval_tsan_tests)
   add_dependencies(tsan_tests ${T_TARGET})
 endfunction()
 
-# A libFuzzer target of a decoder of outside input. SOURCES define NavalFuzzOne and
-# NavalFuzzSeeds (tests/fuzz/fuzz_target.h). In the "fuzz" preset (clang, -fsanitize=fuzzer) it
-# builds `<name>` and `<name>_seeds DIR`, listed in fuzz_targets.txt for scripts/test.sh's bounded
-# run; in every other preset the seeds and their near misses are replayed as the test
-# `<name>_replay`.
+# A libFuzzer target of code that takes outside input (a decoder, the server's request handling).
+#
+# To add one: write `<folder>/<what>_fuzz.cpp` defining NavalFuzzOne and NavalFuzzSeeds
+# (tests/fuzz/fuzz_target.h), add one line to the folder's CMakeLists.txt,
+#   naval_fuzz_target(NAME <name> SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/<what>_fuzz.cpp LIBS <library>)
+# then build `<name>_replay` and run it once with --write-seeds to put the seeds into
+# tests/fuzz/seeds/<name>/ (commit them). Nothing else changes: scripts/fuzz.sh runs every
+# target listed in the "fuzz" build's fuzz_targets.txt.
+#
+# In the "fuzz" preset (clang, -fsanitize=fuzzer) it builds the fuzzer `<name>`; in every other
+# preset the test `<name>_replay`, which checks the committed seeds against the encoders and
+# replays them with their near misses.
 # naval_fuzz_target(NAME name SOURCES ... LIBS ...)
 if(NOT TARGET fuzz_targets)
   add_custom_target(fuzz_targets)
@@ -74,18 +84,17 @@ function(naval_fuzz_target)
   target_include_directories(${F_NAME}_body PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${F_NAME}_body PUBLIC ${F_LIBS})
   set(_fuzz ${PROJECT_SOURCE_DIR}/tests/fuzz)
+  set(_seeds ${_fuzz}/seeds/${F_NAME})
   if(NAVAL_FUZZ)
     add_executable(${F_NAME} ${_fuzz}/libfuzzer_main.cpp)
     target_link_libraries(${F_NAME} PRIVATE ${F_NAME}_body)
     target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
-    add_executable(${F_NAME}_seeds ${_fuzz}/write_seeds_main.cpp)
-    target_link_libraries(${F_NAME}_seeds PRIVATE ${F_NAME}_body)
-    add_dependencies(fuzz_targets ${F_NAME} ${F_NAME}_seeds)
-    file(APPEND ${CMAKE_BINARY_DIR}/fuzz_targets.txt
-         "${F_NAME} ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME} ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME}_seeds\n")
+    add_dependencies(fuzz_targets ${F_NAME})
+    file(APPEND ${CMAKE_BINARY_DIR}/fuzz_targets.txt "${F_NAME} ${CMAKE_CURRENT_BINARY_DIR}/${F_NAME} ${_seeds}\n")
   else()
     add_executable(${F_NAME}_replay ${_fuzz}/replay_test.cpp)
-    target_link_libraries(${F_NAME}_replay PRIVATE ${F_NAME}_body GTest::gtest GTest::gtest_main)
+    target_link_libraries(${F_NAME}_replay PRIVATE ${F_NAME}_body GTest::gtest)
+    target_compile_definitions(${F_NAME}_replay PRIVATE NAVAL_FUZZ_SEED_DIR="${_seeds}")
     add_test(NAME ${F_NAME}_replay COMMAND ${F_NAME}_replay --gtest_brief=1)
     set_tests_properties(${F_NAME}_replay PROPERTIES TIMEOUT 300 LABELS "unit;fuzz")
   endif()

@@ -167,7 +167,7 @@ TEST(Codec, MalformedFramesAreRefusedWithAReasonThatHidesTheContent) {
       {"trailing byte inside the frame", trailing, "bytes follow the message"},
       {"byte after the frame", long_header, "bytes follow the frame"},
       {"too large", Frame(std::vector<std::uint8_t>(kMaxClientFrame, 0x06)), "above the limit of 65536"},
-      {"unknown tag", Frame({0x03, 1, 0, 0, 0, 1, 'm', 1, 18}), "at byte 12: unknown value tag"},
+      {"unknown tag", Frame({0x03, 1, 0, 0, 0, 1, 'm', 1, 0x7E}), "at byte 12: unknown value tag"},
       {"bad bool", Frame({0x03, 1, 0, 0, 0, 1, 'm', 1, 1, 2}), "neither 0 nor 1"},
       {"long varint", Frame({0x03, 1, 0, 0, 0, 0x81, 0x00}), "shortest form"},
       {"endless varint", Frame({0x03, 1, 0, 0, 0, 0x80, 0x80, 0x80, 0x80, 0x80}), "longer than 1024"},

@@ -23,7 +23,9 @@ enum LoginCode : std::int32_t {
   kLoginMalformed = 2,      // a name or password the server does not take (empty name, too long, ...)
   kLoginVersion = 3,        // a protocol version the server does not speak
   kLoginNoSession = 4,      // a Relogin whose ticket is unknown, used or expired
+  kLoginShuttingDown = 5,   // the server is stopping
   kLoginWrongPassword = 6,  // a known name with a wrong or empty password
+  kLoginStoreFailed = 7,    // the server could not read or create the account
 };
 
 // --- Client to server ---

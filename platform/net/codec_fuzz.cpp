@@ -1,49 +1,56 @@
 // Fuzz target of the wire codec: any bytes as a client frame and as a server frame. What decodes
 // must encode back to exactly the same bytes (the encoding is canonical), what does not must say
 // why, and a stream reader's look at the header must agree with the whole-frame decoder.
+#include <cstdio>
 #include <cstdlib>
 #include <span>
 #include <string>
 
 #include "net/codec.h"
 #include "tests/fuzz/fuzz_target.h"
+#include "tests/support/net_samples.h"
 
 namespace {
 
 using engine::Bytes;
 using engine::Value;
-using engine::ValueList;
 using engine::ValueMap;
 using engine::Vector3;
 using namespace net;
 
-void Require(bool ok) {
-  if (!ok) std::abort();
+void Require(bool ok, const char* what) {
+  if (ok) return;
+  std::fprintf(stderr, "codec fuzz: %s\n", what);
+  std::abort();
 }
 
 template <class Decoded>
 void Check(const Decoded& decoded, std::span<const std::uint8_t> input, std::size_t max_frame) {
   if (decoded) {
-    Require(codec::EncodeFrame(*decoded.message) == Bytes(input.begin(), input.end()));
-    Require(input.size() <= max_frame);
+    Require(codec::EncodeFrame(*decoded.message) == Bytes(input.begin(), input.end()),
+            "a decoded frame does not encode back to the same bytes");
+    Require(input.size() <= max_frame, "a frame above the limit decoded");
   } else {
-    Require(!decoded.error.empty());
+    Require(!decoded.error.empty(), "a refused frame has no reason");
   }
   if (input.size() >= codec::kHeaderSize) {
     std::string error;
     const auto length = codec::FrameLength(input.first<codec::kHeaderSize>(), max_frame, error);
-    if (decoded) Require(length == input.size());
-    if (!length) Require(!decoded && !error.empty());
+    if (decoded) Require(length == input.size(), "the header's length disagrees with the decoded frame");
+    if (!length) Require(!decoded && !error.empty(), "a frame whose header is refused decoded");
   }
 }
 
-Value RankList(int rows) {
-  ValueList list;
-  for (int i = 0; i < rows; ++i) {
-    list.push_back(Value::MapOf(
-        {{"id", i + 1}, {"name", "Kapitän " + std::to_string(i)}, {"pvp_score", 5000 - i * 7}, {"flag", i % 64}}));
-  }
-  return Value(std::move(list));
+// "Login", "BaseCall-Recharge", ...: the seed's file name.
+template <class Message>
+std::string Name(const Message& m) {
+  std::string name = codec::KindName(m);
+  std::visit(
+      [&](const auto& x) {
+        if constexpr (requires { x.method; }) name += "-" + x.method;
+      },
+      m);
+  return name;
 }
 
 }  // namespace
@@ -54,7 +61,7 @@ void NavalFuzzOne(const std::uint8_t* data, std::size_t size) {
   Check(codec::DecodeServer(input), input, codec::kMaxServerFrame);
 }
 
-std::vector<std::vector<std::uint8_t>> NavalFuzzSeeds() {
+NavalFuzzSeedList NavalFuzzSeeds() {
   const Value every = Value::MapOf({{"none", Value()},
                                     {"bool", false},
                                     {"i8", std::int8_t{-1}},
@@ -90,13 +97,13 @@ std::vector<std::vector<std::uint8_t>> NavalFuzzSeeds() {
       msg::EnterWorld{5},
       msg::LeaveWorld{5},
       msg::Property{5, "limited_offer_time", 0.0},
-      msg::Call{5, "onReqRankList", {Value::MapOf({{"values", RankList(50)}})}},
+      samples::RankListCall(5, 50),
       msg::Position{5, Vector3(1, 2, 3), Vector3(0, 0, 90), true},
       msg::Control{5, true},
       msg::TickAck{9},
   };
-  std::vector<std::vector<std::uint8_t>> seeds;
-  for (const auto& m : client) seeds.push_back(codec::EncodeFrame(m));
-  for (const auto& m : server) seeds.push_back(codec::EncodeFrame(m));
+  NavalFuzzSeedList seeds;
+  for (const auto& m : client) seeds.emplace_back(std::string("client-") + Name(m), codec::EncodeFrame(m));
+  for (const auto& m : server) seeds.emplace_back(std::string("server-") + Name(m), codec::EncodeFrame(m));
   return seeds;
 }
