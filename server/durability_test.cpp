@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "server/child_line.h"
 #include "server/login_codes.h"
 #include "server/server_test_fixture.h"
 
@@ -24,24 +25,6 @@ std::string TempDb(const char* tag) {
   const auto path = dir / (std::string(tag) + ".db");
   for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
   return path.string();
-}
-
-// Reads one line from the child, waiting at most `seconds` (wall clock: a real process).
-bool ReadLine(int fd, std::string& line, double seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-  line.clear();
-  while (std::chrono::steady_clock::now() < deadline) {
-    fd_set set;
-    FD_ZERO(&set);
-    FD_SET(fd, &set);
-    timeval tv{0, 100000};
-    if (select(fd + 1, &set, nullptr, nullptr, &tv) <= 0) continue;
-    char c;
-    if (read(fd, &c, 1) != 1) return false;
-    if (c == '\n') return true;
-    line += c;
-  }
-  return false;
 }
 
 class Durability : public ServerFixture {
@@ -62,8 +45,9 @@ class Durability : public ServerFixture {
       for (;;) run(0.1);
     }
     close(fds[1]);
-    std::string line;
-    const bool told = ReadLine(fds[0], line, 60.0);
+    const std::optional<std::string> said = ReadChildLine(fds[0], 60.0);
+    const bool told = said.has_value();
+    const std::string line = said.value_or("");
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);

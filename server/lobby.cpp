@@ -65,6 +65,13 @@ bool ValidName(std::string_view name) {
   return MyUtil::Name(name) == name;
 }
 
+// Before its first battle an account shows the ship it started with, so that profiles always name
+// a ship the menu knows.
+std::string LastShip(const AccountRow& r) {
+  if (!r.last_ship.empty() || r.ships.empty()) return r.last_ship;
+  return r.ships.front().ship_type;
+}
+
 SeasonStats ShownStats(const AccountRow& r, std::int64_t season) { return r.stats_season == season ? r.stats : SeasonStats{}; }
 
 void PutStats(ValueMap& m, const SeasonStats& t) {
@@ -97,7 +104,7 @@ ValueMap Server::accountProperties(const Account& a) const {
   m.Set("energy_time", Value(r.energy_time));
   m.Set("last_video_time", Value(static_cast<std::int32_t>(r.last_video_time)));
   PutStats(m, ShownStats(r, ctx_.season));
-  m.Set("last_ship", Value(r.last_ship));
+  m.Set("last_ship", Value(LastShip(r)));
   return m;
 }
 
@@ -375,7 +382,7 @@ void Server::accountCall(Session& s, Account& a, const net::RemoteCall& call) {
     const std::string reason = "Recharge" + pack;
     std::optional<std::int64_t> resend;
     try {
-      resend = store_.creditToAbsorb(a.row.id, pack, now - settings_.recharge_resend_window, s.id);
+      resend = store_.creditToAbsorb(a.row.id, pack, s.id, now, settings_.recharge_resend_window);
     } catch (const sql::Error& e) {
       engine::Log::Error("server", std::string("credit lookup failed: ") + e.what());
       return;
@@ -396,6 +403,7 @@ void Server::accountCall(Session& s, Account& a, const net::RemoteCall& call) {
         }))
       return;
     a.row = std::move(next);
+    s.credited = true;
     changeBalances(p.silver, p.gold, reason);
     s.call(id, "onRecharge", {});
   };
@@ -588,7 +596,7 @@ void Server::accountCall(Session& s, Account& a, const net::RemoteCall& call) {
     m.Set("pvp_score", Value(row->pvp_score));
     m.Set("flag", Value(row->flag));
     m.Set("name", Value(row->name));
-    m.Set("last_ship", Value(row->last_ship));
+    m.Set("last_ship", Value(LastShip(*row)));
     s.call(id, "OngetPlayerInfo", {Value(std::move(m))});
   };
 

@@ -46,6 +46,7 @@ TEST_F(Lobby, LoginMakesAnAccountAndShowsItWithTheTypesTheClientReads) {
     EXPECT_TRUE(c.playerProp(key) && c.playerProp(key)->Is<double>()) << key;
   for (const char* key : {"name", "last_ship"}) EXPECT_TRUE(c.playerProp(key) && c.playerProp(key)->Is<std::string>()) << key;
   EXPECT_EQ(c.playerProp("pvp_score")->AsInt(), settings.start_pvp_score);
+  EXPECT_EQ(c.playerProp("last_ship")->AsString(), "ship_ca_01");  // no battle yet: the first ship
 
   const auto* refresh = c.last("onResouceRefresh");
   ASSERT_NE(refresh, nullptr);
@@ -141,17 +142,38 @@ TEST_F(Lobby, PacksAreCreditedOnceAndAResendAfterALostConnectionOnlyConfirms) {
   EXPECT_EQ(row("u1").cash_2, settings.start_cash_2 + 104);
 
   // The connection drops; the client sends its queue again on the next one.
-  c.ep->close("test drop");
-  run(0.1);
-  TestClient& back = connect();
-  back.login("u1", "secret-u1");
-  run(0.1);
+  auto reconnect = [&](TestClient& old, double after) -> TestClient& {
+    old.ep->close("test drop");
+    run(after);
+    TestClient& fresh = connect();
+    fresh.login("u1", "secret-u1");
+    run(0.1);
+    return fresh;
+  };
+  TestClient& back = reconnect(c, 0.1);
   back.base("Recharge", {Value("coin3")});
   back.base("Recharge", {Value("coin3")});  // a second, new purchase
   run(0.1);
   EXPECT_EQ(back.count("onResouceChange"), 2u);
   EXPECT_EQ(row("u1").cash_1, silver + 60000);
   EXPECT_EQ(stored("u1").cash_1, silver + 60000);
+
+  // A confirmation lost with its connection is only confirmed, however late the client returns;
+  // one whose connection lived on afterwards was seen, so the same pack later is a new purchase.
+  back.base("Recharge", {Value("coin1")});
+  run(0.1);
+  TestClient& late = reconnect(back, 3600.0);
+  late.base("Recharge", {Value("coin1")});
+  run(0.1);
+  EXPECT_EQ(late.last("onResouceChange")->args, Args({Value(0), Value(0), Value("Rechargecoin1")}));
+  EXPECT_EQ(late.count("onRecharge"), 1u);
+  EXPECT_EQ(stored("u1").cash_1, silver + 65000);
+  late.base("Recharge", {Value("coin2")});
+  run(settings.recharge_resend_window + 1.0);
+  TestClient& next = reconnect(late, 0.1);
+  next.base("Recharge", {Value("coin2")});
+  run(0.1);
+  EXPECT_EQ(stored("u1").cash_1, silver + 65000 + 2 * 13000);
 }
 
 TEST_F(Lobby, ShipsAreBoughtUpgradedAndRemovedAtTheirPrices) {

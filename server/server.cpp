@@ -86,6 +86,7 @@ void Server::closeSession(Sessions::iterator it, const std::string& reason) {
   Session& s = *it->second;
   const double now = ctx_.now();
   if (s.endpoint && s.endpoint->isOpen()) s.endpoint->close(reason);
+  if (s.credited) store_.atomically([&] { store_.endCredits(s.id, now); });
   if (Account* a = s.account) {
     a->session = nullptr;
     a->detached_at = now;
@@ -107,7 +108,11 @@ void Server::closeSession(Sessions::iterator it, const std::string& reason) {
                 now - s.opened, static_cast<unsigned long long>(s.received), static_cast<unsigned long long>(s.sent),
                 static_cast<unsigned long long>(s.refused), reason.c_str());
   summaries_.emplace_back(line);
-  engine::Log::Info("server", line);
+  if (summaries_.size() > kKeptSummaries) summaries_.pop_front();
+  if (summary_sink_)
+    summary_sink_(summaries_.back());
+  else
+    engine::Log::Info("server", line);
   sessions_.erase(it);
 }
 

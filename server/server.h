@@ -6,6 +6,8 @@
 // (ServerLoop). Every request is checked against what its connection owns or steers; one that
 // fails a check changes nothing.
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,8 +52,11 @@ class Server {
   std::size_t pendingLogins() const { return workers_.pending(); }
   std::uint64_t refusals() const { return ctx_.refusals; }
   const std::string& lastRefusal() const { return ctx_.last_refusal; }
-  // One line per connection that has closed (and, after shutdown, every one).
-  const std::vector<std::string>& connectionSummaries() const { return summaries_; }
+  // One line per connection that has closed (and, after shutdown, every one); the latest
+  // kKeptSummaries of them are kept here, and each goes to the sink as its connection closes.
+  static constexpr std::size_t kKeptSummaries = 1000;
+  const std::deque<std::string>& connectionSummaries() const { return summaries_; }
+  void onSummary(std::function<void(const std::string&)> sink) { summary_sink_ = std::move(sink); }
   const Account* findAccount(std::string_view login) const;
   const Battle* battleOf(std::string_view login) const;
   Store& store() { return store_; }
@@ -92,7 +97,8 @@ class Server {
   Sessions sessions_;
   std::map<std::int64_t, std::unique_ptr<Account>> accounts_;  // by account id
   std::vector<std::unique_ptr<Battle>> battles_;
-  std::vector<std::string> summaries_;
+  std::deque<std::string> summaries_;
+  std::function<void(const std::string&)> summary_sink_;
   double next_lobby_ = 0;
   bool stopping_ = false;
 };

@@ -32,6 +32,7 @@ struct Session {
   double opened = 0, last_seen = 0;
   std::uint64_t received = 0, sent = 0, refused = 0;
   std::string who;  // the login name once known, for the connection summary
+  bool credited = false;  // a pack was credited on it (its end is stored with the credit)
 
   bool send(const net::msg::ServerMessage& message);
   void call(std::int32_t entity, std::string method, net::Args args = {});

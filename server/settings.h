@@ -46,8 +46,8 @@ struct Settings {
   std::int32_t video_gold = 1;
   double video_gold_interval = 86400.0;  // a gold video once per interval, silver otherwise
   double video_cooldown = 30.0;          // bonus requests closer than this are ignored
-  // A pack report arriving on a new session within this time of an earlier credit of the same
-  // pack is taken as the resend of a confirmation lost with the old connection.
+  // A pack credited less than this before its connection ended may have had its confirmation lost
+  // with it: the same pack reported again on a later session (whenever) only confirms it.
   double recharge_resend_window = 30.0;
   // The first season ends here (server clock); 0 means one season length after first start.
   double season_end = 0.0;

@@ -39,7 +39,8 @@ CREATE TABLE IF NOT EXISTS missions (
 CREATE TABLE IF NOT EXISTS credits (
   id INTEGER PRIMARY KEY,
   account INTEGER NOT NULL REFERENCES accounts(id),
-  pack TEXT NOT NULL, at REAL NOT NULL, session INTEGER NOT NULL, absorbed INTEGER NOT NULL DEFAULT 0
+  pack TEXT NOT NULL, at REAL NOT NULL, session INTEGER NOT NULL, absorbed INTEGER NOT NULL DEFAULT 0,
+  ended REAL
 );
 CREATE INDEX IF NOT EXISTS credits_account ON credits(account, pack, at);
 CREATE TABLE IF NOT EXISTS rank_bonus (
@@ -74,6 +75,11 @@ Store::Store(const std::string& path, bool durable) : db_(path) {
   db_.exec(durable ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
   db_.exec("PRAGMA foreign_keys=ON");
   db_.exec(kSchema);
+  // Stores made before pack credits recorded the end of their connection.
+  bool ended = false;
+  sql::Statement columns = db_.prepare("PRAGMA table_info(credits)");
+  while (columns.step()) ended = ended || columns.text(1) == "ended";
+  if (!ended) db_.exec("ALTER TABLE credits ADD COLUMN ended REAL");
 }
 
 bool Store::atomically(const std::function<void()>& work) {
@@ -240,14 +246,23 @@ void Store::insertMission(std::int64_t account, std::int32_t mission) {
   s.run();
 }
 
-std::optional<std::int64_t> Store::creditToAbsorb(std::int64_t account, std::string_view pack, double since,
-                                                  std::uint64_t session) {
+std::optional<std::int64_t> Store::creditToAbsorb(std::int64_t account, std::string_view pack, std::uint64_t session,
+                                                  double now, double window) {
+  // The connection that carried the confirmation ended (or the server stopped) within `window`
+  // of it: the client may never have seen it. Without an end (a killed server), the credit's own
+  // time counts.
   sql::Statement s = db_.prepare(
-      "SELECT id FROM credits WHERE account = ? AND pack = ? AND at >= ? AND session != ? AND absorbed = 0 "
-      "ORDER BY at DESC LIMIT 1");
-  s.bind(1, account).bind(2, pack).bind(3, since).bind(4, AsColumn(session));
+      "SELECT id FROM credits WHERE account = ? AND pack = ? AND session != ? AND absorbed = 0 AND "
+      "((ended IS NOT NULL AND ended - at <= ?) OR (ended IS NULL AND at >= ?)) ORDER BY at DESC LIMIT 1");
+  s.bind(1, account).bind(2, pack).bind(3, AsColumn(session)).bind(4, window).bind(5, now - window);
   if (!s.step()) return std::nullopt;
   return s.integer(0);
+}
+
+void Store::endCredits(std::uint64_t session, double at) {
+  sql::Statement s = db_.prepare("UPDATE credits SET ended = ? WHERE session = ? AND ended IS NULL");
+  s.bind(1, at).bind(2, AsColumn(session));
+  s.run();
 }
 
 void Store::absorbCredit(std::int64_t credit) {

@@ -49,10 +49,13 @@ class Store {
   void removeShip(std::uint64_t dbid);
   void insertMission(std::int64_t account, std::int32_t mission);
 
-  // Pack credits: an earlier credit of `pack` on another session at or after `since` that has not
-  // yet absorbed a resend.
-  std::optional<std::int64_t> creditToAbsorb(std::int64_t account, std::string_view pack, double since,
-                                             std::uint64_t session);
+  // Pack credits: an earlier credit of `pack` on another session, not yet absorbing a resend,
+  // whose connection ended within `window` seconds of it (or, never marked ended, made within
+  // `window` before `now`).
+  std::optional<std::int64_t> creditToAbsorb(std::int64_t account, std::string_view pack, std::uint64_t session,
+                                             double now, double window);
+  // The connection of `session` ended at `at`.
+  void endCredits(std::uint64_t session, double at);
   void absorbCredit(std::int64_t credit);
   void insertCredit(std::int64_t account, std::string_view pack, double at, std::uint64_t session);
 

@@ -12,10 +12,15 @@
 
 namespace server::fuzz {
 
+// How deep a script got: what its clients were shown and sent.
+struct Reach {
+  std::size_t logins = 0, calls = 0, battles = 0, shots = 0, hits = 0, refusals = 0;
+};
+
 // Runs one script against a fresh in-memory server. Returns an empty text when every invariant
 // held (balances and energy in range, grades 0..4, hit points within their maxima), else what
 // broke. Never throws.
-std::string RunFuzzScript(const std::uint8_t* data, std::size_t size);
+std::string RunFuzzScript(const std::uint8_t* data, std::size_t size, Reach* reach = nullptr);
 
 // An argument as the script encodes it.
 struct Arg {

@@ -1,4 +1,4 @@
-#include "server/fuzz_script.h"
+#include "server/fuzz/fuzz_script.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,7 +167,19 @@ std::string Check(const Server& server) {
 
 }  // namespace
 
-std::string RunFuzzScript(const std::uint8_t* data, std::size_t size) {
+void Measure(const Server& server, const std::vector<std::unique_ptr<testing::TestClient>>& clients, Reach& r) {
+  r = Reach{};
+  r.refusals = server.refusals();
+  for (const auto& c : clients) {
+    if (c->uuid != 0) ++r.logins;
+    r.calls += c->calls.size();
+    r.battles += c->count("onLoadChangejing");
+    r.shots += c->count("onFire");
+    r.hits += c->count("recvDamage");
+  }
+}
+
+std::string RunFuzzScript(const std::uint8_t* data, std::size_t size, Reach* reach) {
   try {
     SimClock clock;
     Settings settings = FastSettings();
@@ -235,6 +247,8 @@ std::string RunFuzzScript(const std::uint8_t* data, std::size_t size) {
       if (std::string broken = Check(server); !broken.empty()) return broken;
     }
     server.advance(clock, 1.0);
+    for (auto& cl : clients) cl->pump();
+    if (reach) Measure(server, clients, *reach);
     std::string broken = Check(server);
     server.shutdown();
     return broken;
@@ -336,10 +350,13 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> Seeds() {
     s.connect().login(0, "u1", "secret").wait(0.1).base(0, "firstTimePvp", {Arg::Text("Captain"), Arg::Small(3)});
     s.base(0, "reqAvatarList").wait(0.1).base(0, "selectAvatarGame", {Arg::OwnShip(0)}).wait(0.1).base(0, "paidui");
     s.wait(2.5);
-    for (int i = 0; i < 6; ++i) {
-      s.cell(0, Target::Player, 0, "Fire", {Arg::Small(3), Arg::AimAt(static_cast<std::uint8_t>(i))}).wait(0.1);
-      s.cell(0, Target::Player, 0, "PaodanBoom", {Arg::Shell(0), Arg::FlightOf(0), Arg::Entity(static_cast<std::uint8_t>(i))});
-      s.move(0, 0.01f, 0.01f, 90.f).tick(0).wait(0.5);
+    // The player's avatar has the lowest id and the bots alternate sides after it, so known
+    // entities 1, 3 and 5 are the enemies, 1 straight across within gun range.
+    for (std::uint8_t target : {1, 3, 5}) {
+      s.cell(0, Target::Player, 0, "Fire", {Arg::Small(3), Arg::AimAt(target)}).wait(0.1);
+      s.cell(0, Target::Player, 0, "PaodanBoom", {Arg::Shell(0), Arg::FlightOf(0), Arg::Entity(target)});
+      s.cell(0, Target::Player, 0, "PaodanBoom", {Arg::Shell(0), Arg::FlightOf(0), Arg::Entity(target)});
+      s.move(0, 0.01f, 0.01f, 90.f).tick(0).wait(3.0);
     }
     s.cell(0, Target::Player, 0, "shootTorpedo", {Arg::Int(3000100)}).cell(0, Target::Known, 2, "eatBox", {Arg::Entity(9)});
     s.base(0, "QuitShip").wait(1.0);
