@@ -26,10 +26,10 @@
 #include "engine/random.h"
 #include "engine/reset.h"
 #include "engine/time.h"
-#include "net/app.h"
 #include "net/event.h"
 #include "online/avatar.h"
 #include "online/game_entity.h"
+#include "online/online_link.h"
 #include "ui/tweens.h"
 
 using engine::GameObject;
@@ -142,8 +142,16 @@ void GameController::Awake() {
     }
   } else {
     net::Event::registerOut("onLoadChangejing", net::Owner{this, "GameController"}, "onLoadChangejing", [this](int id) {
+      if (changjing) {
+        engine::Log::Warning("battle", "onLoadChangejing: map " + std::to_string(id) + " named again; the map stays");
+        return;
+      }
       Ref<GameObject> tpl = engine::Resources::Load("Changjing/" + std::to_string(id));
-      if (!tpl) return;
+      if (!tpl) {
+        engine::Log::Error("battle", "onLoadChangejing: the server names map " + std::to_string(id) +
+                                         ", which has no template; no map is built");
+        return;
+      }
       if (Ref<GameObject> map = engine::Instantiate(*tpl)) changjing = map->GetComponent<Changjing>();
     });
   }
@@ -290,8 +298,10 @@ void GameController::Update() {
 
 Avatar* GameController::Av() {
   if (auto* held = dynamic_cast<Avatar*>(EGameObject::Find(av)); held && held->isPlayer()) return held;
-  auto* player = dynamic_cast<Avatar*>(net::App::player());
+  // Gone, or replaced after a re-login: the player's avatar now, whose fire is reported too.
+  auto* player = dynamic_cast<Avatar*>(online::Player());
   av = player ? player->ref() : engine::EntityId{};
+  if (player != nullptr && paidui) addEntity(av);
   return player;
 }
 
@@ -389,7 +399,7 @@ void GameController::callFire() {
 }
 
 void GameController::callBoom() {
-  net::Entity* player = net::App::player();
+  net::Entity* player = online::Player();
   if (player == nullptr) return;
   for (int sent = 0; sent < kBoomReports && !booms.empty(); ++sent) {
     const boomCall bm = booms.front();

@@ -15,9 +15,9 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/time.h"
-#include "net/app.h"
 #include "net/event.h"
 #include "online/game_entity.h"
+#include "online/online_link.h"
 
 using engine::Ref;
 using engine::Vector3;
@@ -65,7 +65,7 @@ void paota::onFire(engine::EntityId en, int n) {
   if (auto cam = engine::Camera::main())
     if (auto shake = cam->GetComponent<cameraShake>()) shake->Shake(1.f);
   if (penhuo) GameObjectExtension::SetActiveRecursive(penhuo, true);
-  if (en.id == net::App::playerId()) battle::Sound::Fire();
+  if (en.id == online::PlayerId()) battle::Sound::Fire();
 }
 
 void paota::Update() { time -= engine::Time::deltaTime(); }

@@ -16,9 +16,8 @@
 #include "engine/reset.h"
 #include "host/activity.h"
 #include "lobby/ship_names.h"
-#include "net/app.h"
 #include "net/event.h"
-#include "online/client_app.h"
+#include "online/online_link.h"
 
 namespace Korvel::Constant {
 
@@ -385,12 +384,11 @@ void MyEnvironment::ChangeAddFree() {
 }
 
 void MyEnvironment::getVideoBonus() {
-  net::Entity* player = net::App::player();
-  if (player == nullptr) {
+  if (online::Player() == nullptr) {
     Warn("no connection to the server: the rewarded-video bonus is not asked for");
     return;
   }
-  player->baseCall("VideoBonus", {engine::Value(VideoType)});
+  online::PlayerBaseCall("VideoBonus", {engine::Value(VideoType)});
 }
 
 bool MyEnvironment::getHigh() {
@@ -437,9 +435,7 @@ void MyEnvironment::StoreChongzhiList() { data->WriteFile("chongzhi_list", Join(
 void MyEnvironment::StoreWaitList() { data->WriteFile("wait_list", Join(wait_list)); }
 
 namespace {
-void SendQueueSoon() {
-  if (ClientApp::instance) ClientApp::instance->chongzhi_time = 0.f;
-}
+void SendQueueSoon() { online::SendPurchasesSoon(); }
 }  // namespace
 
 void MyEnvironment::buyCoin(int t) {

@@ -1,12 +1,13 @@
 #include "online/client_app.h"
 
+#include <atomic>
+#include <cstdint>
 #include <string>
 #include <utility>
 
 #include "battle/game_controller.h"
 #include "content/level_info.h"
 #include "content/my_environment.h"
-#include "content/scene_manager.h"
 #include "core/common.h"
 #include "core/file_utils.h"
 #include "engine/application.h"
@@ -21,6 +22,7 @@
 #include "online/avatar.h"
 #include "online/credentials.h"
 #include "online/entity_types.h"
+#include "online/world.h"
 
 using Korvel::Constant::MyEnvironment;
 
@@ -33,13 +35,10 @@ constexpr int kNeverSleep = -1;
 
 const engine::StaticResetter kReset("ClientApp", [] { ClientApp::instance = nullptr; });
 
-bool InBattleScene() { return engine::SceneManager::GetActiveSceneName() == "ri"; }
+// The player state's network_delay as the client thread may read it.
+std::atomic<std::int32_t> g_delay{0};
 
-void BackToMenu() {
-  Korvel::Scenes::SceneManager::GetInstance().SetSceneParams(
-      "Loading", engine::Value(engine::ValueMap{{"Scene", engine::Value("test")}}));
-  engine::SceneManager::LoadScene("Loading");
-}
+bool InBattleScene() { return engine::SceneManager::GetActiveSceneName() == "ri"; }
 
 }  // namespace
 
@@ -47,7 +46,9 @@ std::string ClientApp::randString() { return online::RandomCredential(); }
 
 void ClientApp::Awake() {
   if (!MyEnvironment::GetInstance().getHigh()) {
-    // No network client, no login and no delivery of main-thread events on this tier.
+    // No network client, no login and no delivery of main-thread events on this tier, so
+    // nothing is queued for a delivery that never comes.
+    net::Event::outDelivery(false);
     gameObject().SetActive(false);
     return;
   }
@@ -65,6 +66,8 @@ void ClientApp::initKBEngine() {
   if (download_res_url_port != "80") Common::urlPort = ":" + download_res_url_port;
   online::RegisterEntityTypes();
   ClientStartup::initKBEngine();
+  PublishDelay();
+  net::App::setDelayReference([] { return static_cast<double>(g_delay.load()); });
 
   FileUtils& file = FileUtils::getInstance();
   std::optional<std::string> name = file.ReadFile("user_name");
@@ -104,6 +107,16 @@ void ClientApp::OnDestroy() {
   if (instance.get() != this) return;
   DestroyClient();
   net::Event::deregisterOut(this);
+}
+
+void ClientApp::PublishDelay() {
+  if (en != nullptr) g_delay.store(en->network_delay);
+}
+
+void ClientApp::KBEUpdate() {
+  ClientStartup::KBEUpdate();
+  // A "xintiao" delivered just now changed it.
+  PublishDelay();
 }
 
 void ClientApp::Update() {
@@ -171,15 +184,16 @@ void ClientApp::Reports(float now) {
 
 void ClientApp::Disconnected(float dt) {
   en->network_delay = -1000;
+  PublishDelay();
   time -= dt;
   if (time > 0.f) return;
   const std::string stamp = sys::DateTime::Now().ToString();
-  net::Event::fireIn("login", {engine::Value(user_name), engine::Value(password.value_or("")),
+  net::Event::fireIn("login", {engine::Value(user_name), password ? engine::Value(*password) : engine::Value(),
                                engine::Value(engine::Bytes(stamp.begin(), stamp.end()))});
   time = kLoginInterval;
   net::Event::fireOut("onLogin");
   if (InBattleScene()) {
-    BackToMenu();
+    World::BackToMenu();
     en->DisableConnect = true;
   }
 }

@@ -50,6 +50,7 @@ class ClientApp : public ClientStartup {
   // Low tier: switches its object off. High tier: the object survives scene loads.
   void Awake() override;
   void initKBEngine() override;
+  void KBEUpdate() override;
   void Update() override;
   void OnDestroy() override;
 
@@ -63,4 +64,6 @@ class ClientApp : public ClientStartup {
   void Reports(float now);
   void Disconnected(float dt);
   void NewAccount();
+  // Hands the player state's network_delay to the client thread's "xintiao" test.
+  void PublishDelay();
 };

@@ -242,6 +242,22 @@ TEST_F(ClientAppTest, ReconcileAsksForTheWantedKindEveryThreeSeconds) {
   EXPECT_FALSE(client.game);
 }
 
+TEST_F(ClientAppTest, AReconcileForAShipNotOwnedWaitsAndTheReportsStillGo) {
+  ClientApp& client = StartClient();
+  env().wait_list = {"4"};
+  auto t = Open();
+  LobbyAccount();
+  env().Ship(2);  // not in the account's table
+  client.game = true;
+  client.check_time = -3.f;
+  t->clear();
+  StepSeconds(5.5f);
+  EXPECT_EQ(Count(*t, "selectAvatarGame"), 0u);
+  EXPECT_TRUE(log_.Contains("not owned"));
+  EXPECT_GE(client.check_time, 0.f);  // the next try waits its 3 s
+  EXPECT_EQ(Count(*t, "LevelComplete"), 1u);
+}
+
 TEST_F(ClientAppTest, AnAccountInTheBattleSceneWantsTheBattle) {
   ClientApp& client = StartClient();
   auto t = Open();
@@ -306,6 +322,8 @@ TEST_F(LowTierClientTest, NoClientNoLoginNoDelivery) {
   EXPECT_FALSE(net::App::present());
   EXPECT_TRUE(logins.empty());
   EXPECT_TRUE(juhua.log().empty());
+  // Nothing piles up for a delivery that never comes.
+  EXPECT_EQ(net::Event::pendingOut(), 0u);
 }
 
 }  // namespace

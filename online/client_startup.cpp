@@ -9,6 +9,7 @@ void ClientStartup::Start() {
 
 void ClientStartup::initKBEngine() {
   net::App::Create(settings);
+  if (connector) net::App::setConnector(connector);
   created_ = true;
 }
 
@@ -16,9 +17,11 @@ void ClientStartup::FixedUpdate() { KBEUpdate(); }
 
 void ClientStartup::KBEUpdate() {
   if (!created_) return;
-  // The client's logic step (here in single-thread mode, else on its own thread, started by the
-  // first call), then what the server sent, then the out lane.
-  net::App::physicsStep();
+  // The client's logic step (single-thread mode), the server's messages, then the out lane.
+  if (net::App::present())
+    net::App::physicsStep();
+  else
+    net::Event::ProcessOutEvents();
 }
 
 void ClientStartup::DestroyClient() {

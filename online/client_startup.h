@@ -11,6 +11,8 @@ class ClientStartup : public engine::Component {
   // Server address "127.0.0.1", port 20013, the logic on a thread of its own at 10 steps a
   // second, the player's place uploaded.
   net::AppSettings settings;
+  // How the client reaches the server; empty: TCP (or TLS) to the settings' address.
+  net::Connector connector;
 
   void Start() override;
   void FixedUpdate() override;

@@ -17,6 +17,8 @@
 #include "net/app.h"
 #include "net/event.h"
 #include "net/event_recorder.h"
+#include "net/in_process.h"
+#include "net/messages.h"
 #include "net/transport.h"
 #include "online/client_app.h"
 #include "online/e_game_object.h"
@@ -24,6 +26,20 @@
 #include "tests/support/engine_fixture.h"
 
 namespace online::testing {
+
+// The server's ends of the client's connections, driven by the test.
+struct Wire {
+  std::vector<std::shared_ptr<net::ServerEndpoint>> ends;
+  net::InProcessNetwork network{[this](std::shared_ptr<net::ServerEndpoint> end) { ends.push_back(std::move(end)); }};
+
+  // The newest connection; none before the first.
+  net::ServerEndpoint* last() { return ends.empty() ? nullptr : ends.back().get(); }
+  // What the client sent on the newest connection since the last call.
+  std::vector<net::msg::ClientMessage> take() { return last() ? last()->receive(1000) : std::vector<net::msg::ClientMessage>{}; }
+  void send(const net::msg::ServerMessage& m) {
+    if (last()) last()->send(m);
+  }
+};
 
 class OnlineTest : public naval::testing::EngineFixture {
  protected:
@@ -50,11 +66,13 @@ class OnlineTest : public naval::testing::EngineFixture {
     net::Event::registerInRaw("reLoginBaseapp", me, "reLoginBaseapp", [this](const net::Args&) { ++relogins; });
   }
 
-  // The client objects of the game, started (one frame stepped).
+  // The client objects of the game, started (one frame stepped), the client's logic on the
+  // engine's clock and its logins going to `wire`.
   ClientApp& StartClient() {
     net::AppSettings settings;
     settings.own_thread = false;
-    engine::Ref<ClientApp> client = assets::BuildOnlineClient(settings);
+    settings.clock = [] { return static_cast<double>(engine::Time::realtimeSinceStartup()); };
+    engine::Ref<ClientApp> client = assets::BuildOnlineClient(settings, wire.network.connector());
     Step(0.02f);
     return *client;
   }
@@ -86,11 +104,6 @@ class OnlineTest : public naval::testing::EngineFixture {
     e->inWorld(true);
     e->onEnterWorld();
     net::Event::fireOut("onEnterWorld", {engine::Value(e->ref())});
-    net::Event::fireOut("set_position", {engine::Value(e->ref())});
-    net::Event::fireOut("set_direction", {engine::Value(e->ref())});
-    // The property-setter sweep: what the scene object needs of the first properties follows it.
-    for (const auto& [name, value] : e->properties())
-      if (e->hasMethod("set_" + name)) e->callMethod("set_" + name, {engine::Value()});
   }
   void LeaveWorld(std::int32_t id) {
     net::Entity* e = net::App::findEntity(id);
@@ -116,6 +129,7 @@ class OnlineTest : public naval::testing::EngineFixture {
   }
   const std::string& Scene() { return engine::Engine::Current().sceneName(); }
 
+  Wire wire;
   std::vector<net::Args> logins;
   std::vector<float> login_times;
   int relogins = 0;

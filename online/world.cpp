@@ -270,11 +270,24 @@ void World::die(EntityId id) {
   }
 }
 
-void World::onPaodanBoom(EntityId id, float time) {
-  GameController* game = Battle();
-  EGameObject* e = EGameObject::Find(id);
-  if (game == nullptr || e == nullptr || !e->renderObj) return;
+namespace {
+
+// Under the battle guard, the entity's scene object taken off the entity (its slot cleared);
+// none when there is nothing to take.
+Ref<engine::GameObject> TakeObject(EntityId id) {
+  EGameObject* e = World::Battle() ? EGameObject::Find(id) : nullptr;
+  if (e == nullptr || !e->renderObj) return {};
   Ref<engine::GameObject> obj = e->renderObj;
+  e->renderObj = nullptr;
+  return obj;
+}
+
+}  // namespace
+
+void World::onPaodanBoom(EntityId id, float time) {
+  Ref<engine::GameObject> obj = TakeObject(id);
+  if (!obj) return;
+  GameController* game = Battle();
   if (auto shell = obj->GetComponent<paodan>()) {
     shell->isbaozha = true;
     const Vector3 p = shell->CalcPosition(time);
@@ -284,38 +297,24 @@ void World::onPaodanBoom(EntityId id, float time) {
     else
       StartCoroutine(WaitandDo(delay, p), "WaitandDo");
   }
-  e->renderObj = nullptr;
   game->addPaodan(obj);
 }
 
 void World::paodanDispear(EntityId id) {
-  GameController* game = Battle();
-  EGameObject* e = EGameObject::Find(id);
-  if (game == nullptr || e == nullptr || !e->renderObj) return;
-  Ref<engine::GameObject> obj = e->renderObj;
-  e->renderObj = nullptr;
-  game->addPaodan(obj);
+  if (Ref<engine::GameObject> obj = TakeObject(id)) Battle()->addPaodan(obj);
 }
 
 void World::onYuleiBoom(EntityId id, float time) {
-  GameController* game = Battle();
-  EGameObject* e = EGameObject::Find(id);
-  if (game == nullptr || e == nullptr || !e->renderObj) return;
-  Ref<engine::GameObject> obj = e->renderObj;
+  Ref<engine::GameObject> obj = TakeObject(id);
+  if (!obj) return;
   std::optional<Vector3> p;
   if (auto t = obj->GetComponent<torpedo>()) p = t->calcPosition(time);
-  e->renderObj = nullptr;
-  game->addYule(obj);
-  if (p) game->getbaozha(*p);
+  Battle()->addYule(obj);
+  if (p) Battle()->getbaozha(*p);
 }
 
 void World::yuleiDispear(EntityId id) {
-  GameController* game = Battle();
-  EGameObject* e = EGameObject::Find(id);
-  if (game == nullptr || e == nullptr || !e->renderObj) return;
-  Ref<engine::GameObject> obj = e->renderObj;
-  e->renderObj = nullptr;
-  game->addYule(obj);
+  if (Ref<engine::GameObject> obj = TakeObject(id)) Battle()->addYule(obj);
 }
 
 void World::onBoxEat(std::int32_t type, std::int32_t entity_id) {

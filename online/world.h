@@ -64,12 +64,12 @@ class World : public engine::Component {
 
   // The battle controller when a battle runs and is not being left; none otherwise.
   static GameController* Battle();
+  // Back to the main menu: stores {"Scene": "test"} for "Loading" and loads it.
+  static void BackToMenu();
 
  private:
   // The entity's scene mirror; none when it has no scene object or no mirror.
   static GameEntity* MirrorOf(EGameObject& e);
-  // Stores {"Scene": "test"} for "Loading" and loads it.
-  static void BackToMenu();
   void Lost();
   bool installed_ = false;
 };

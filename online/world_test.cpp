@@ -20,6 +20,7 @@
 #include "battle/ship_controller.h"
 #include "battle/torpedo.h"
 #include "content/my_environment.h"
+#include "content/my_util.h"
 #include "content/ship_info.h"
 #include "core/file_utils.h"
 #include "online/avatar.h"
@@ -129,6 +130,8 @@ TEST_F(WorldTest, ThePlayersShipIsBuiltFromItsAvatar) {
   EXPECT_EQ(ship->transform().position(), Vector3(30.f, 0.f, 40.f));
   EXPECT_NEAR(ship->transform().eulerAngles().y, 90.f, 1e-3f);
   EXPECT_EQ(me.ship.get(), ship);  // the ship names itself to its entity when it starts
+  // The ship takes the server's hit points once the HUD has started the battle.
+  game().ui->start = true;
   Frame();
   EXPECT_FLOAT_EQ(ship->hp, 800.f);
   EXPECT_FLOAT_EQ(ship->max_hp, 1000.f);
@@ -430,6 +433,116 @@ TEST_F(WorldTest, SeasonStatisticsAreCachedAtLogin) {
   Create(7, "Account", true, stats);
   Frame();
   EXPECT_EQ(file.ReadFile("kills"), "4");  // a mistyped value stores nothing
+}
+
+// The battle controller's online duties: the queue request, the mirrored clock and scores, and
+// the batched fire and impact reports.
+class BattleReportsTest : public WorldTest {
+ protected:
+  // Steps frames until the method has been sent `n` times in all (at most `seconds`); the time.
+  float Until(std::string_view method, std::size_t n, float seconds = 12.f) {
+    for (float waited = 0.f; waited < seconds; waited += 0.02f) {
+      if (transport->count(method) >= n) return engine::Time::time();
+      Frame();
+    }
+    return -1.f;
+  }
+  std::vector<net::RemoteCall> CallsOf(std::string_view method) {
+    std::vector<net::RemoteCall> out;
+    for (const net::RemoteCall& c : transport->calls())
+      if (c.method == method) out.push_back(c);
+    return out;
+  }
+};
+
+TEST_F(BattleReportsTest, TheQueueRequestRepeatsUntilQueuedThenClockAndScoresFollow) {
+  Player(ShipProps(10005, 1, "me"));
+  transport->clear();
+  const float first = Until("paidui", 1);
+  const float second = Until("paidui", 2);
+  ASSERT_GT(first, 0.f);
+  EXPECT_NEAR(second - first, GameController::kQueueInterval, 0.05f);
+  EXPECT_EQ(std::count(game().entities.begin(), game().entities.end(), engine::EntityId{10}), 1);
+  EXPECT_FLOAT_EQ(game().time, -10.f);
+
+  Set(10, "time", V(12.7f));
+  Set(10, "score0", V(3));
+  Set(10, "score1", V(5));
+  Call(10, "onPaidui");
+  Frame(2);
+  EXPECT_TRUE(game().paidui);
+  EXPECT_FLOAT_EQ(game().time, 12.f);
+  EXPECT_EQ(game().team, 1);
+  EXPECT_EQ(game().s1, 5);  // always the player's side
+  EXPECT_EQ(game().s2, 3);
+  transport->clear();
+  StepSeconds(6.f);
+  EXPECT_EQ(transport->count("paidui"), 0u);
+
+  // After a re-login the server's new avatar is the player's: taken up, its fire reported.
+  net::App::removeEntity(10);
+  engine::ValueMap again = ShipProps(10005, 1, "me");
+  again.Set("time", V(30.f));
+  Create(13, "Avatar", true, again);
+  Frame(2);
+  EXPECT_FLOAT_EQ(game().time, 30.f);
+  EXPECT_EQ(std::count(game().entities.begin(), game().entities.end(), engine::EntityId{13}), 1);
+  Frame(10);
+  EXPECT_EQ(std::count(game().entities.begin(), game().entities.end(), engine::EntityId{10}), 0);  // gone
+
+  // Leaving the battle: nothing more follows the avatar.
+  game().quit = true;
+  const int before = game().s2;
+  Set(13, "score0", V(9));
+  Set(13, "time", V(40.f));
+  Frame(2);
+  EXPECT_EQ(game().s2, before);
+  EXPECT_FLOAT_EQ(game().time, 30.f);
+}
+
+TEST_F(BattleReportsTest, FireGoesOutForTwoShipsPerTickAndImpactsTenPerTick) {
+  Player();
+  Enter(11, "Avatar", ShipProps(10004, 0, "mate"));
+  Enter(12, "Avatar", ShipProps(10003, 0, "bot"));
+  Control(11, true);
+  Control(12, true);
+  Frame();
+  game().addEntity(engine::EntityId{10});
+  const Vector3 aims[] = {Vector3(1.f, 1.26f, 2.f), Vector3(0.f, 0.f, 0.f), Vector3(4.f, -3.f, 5.f)};
+  for (std::int32_t id = 10; id <= 12; ++id) ShipOf(id)->paokong->dajidian = aims[id - 10];
+  game().addFire(engine::EntityId{10}, 0);
+  game().addFire(engine::EntityId{10}, 2);
+  game().addFire(engine::EntityId{10}, 2);  // twice within a tick: one bit
+  game().addFire(engine::EntityId{11}, 1);
+  game().addFire(engine::EntityId{12}, 0);
+  game().addEntity(engine::EntityId{11});  // listed already: its mask stays
+  for (int i = 0; i < 12; ++i) game().addBoom(boomCall(30 + i, 1.5f, i == 0 ? 11 : -1));
+  transport->clear();
+
+  ASSERT_GT(Until("Fire", 1), 0.f);
+  std::vector<net::RemoteCall> fire = CallsOf("Fire");
+  ASSERT_EQ(fire.size(), 2u);
+  using Korvel::Constant::MyUtil;
+  EXPECT_EQ(fire[0], (net::RemoteCall{10, net::CallSide::Cell, "Fire",
+                                      {V(5 + 10000 * 13), V(MyUtil::PositionToInt(aims[0]))}}));
+  EXPECT_EQ(fire[1].entity_id, 11);
+  EXPECT_EQ(fire[1].args[0], V(2));
+  std::vector<net::RemoteCall> booms = CallsOf("PaodanBoom");
+  ASSERT_EQ(booms.size(), 10u);
+  EXPECT_EQ(booms[0], (net::RemoteCall{10, net::CallSide::Cell, "PaodanBoom", {V(30), V(1.5f), V(11)}}));
+
+  // The next tick: the third ship, its aim below the sea counted as height 0, and the last impacts.
+  transport->clear();
+  ASSERT_GT(Until("Fire", 1), 0.f);
+  fire = CallsOf("Fire");
+  ASSERT_EQ(fire.size(), 1u);
+  EXPECT_EQ(fire[0].entity_id, 12);
+  EXPECT_EQ(fire[0].args[0], V(1));
+  EXPECT_EQ(CallsOf("PaodanBoom").size(), 2u);
+  transport->clear();
+  StepSeconds(0.5f, 50.f);
+  EXPECT_EQ(transport->count("Fire"), 0u);
+  EXPECT_EQ(transport->count("PaodanBoom"), 0u);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "assets/scenes/online_scenes.h"
 
 #include <string>
+#include <utility>
 
 #include "assets/scenes/battle_scenes.h"
 #include "assets/templates/battle_templates.h"
@@ -65,10 +66,13 @@ void BuildOnlineBattle() {
 
 void RegisterOnlineScenes() { engine::Engine::RegisterScene("ri", BuildOnlineBattle); }
 
-Ref<ClientApp> BuildOnlineClient(const net::AppSettings& settings) {
+Ref<ClientApp> BuildOnlineClient(const net::AppSettings& settings, net::Connector connector) {
   auto client_go = GameObject::Create("ClientApp");
   Ref<ClientApp> client = client_go->AddComponent<ClientApp>();
-  if (client) client->settings = settings;
+  if (client) {
+    client->settings = settings;
+    client->connector = std::move(connector);
+  }
   GameObject::Create("World")->AddComponent<World>();
   return client;
 }

@@ -14,6 +14,7 @@ void RegisterOnlineScenes();
 // The objects of the online client that survive scene loads: "ClientApp" (the client, with its
 // connection settings) and "World" (the world bridge). On the low tier the client switches its
 // object off and the bridge stays a plain object.
-engine::Ref<ClientApp> BuildOnlineClient(const net::AppSettings& settings = {});
+// An empty connector reaches the server by TCP (or TLS) at the settings' address.
+engine::Ref<ClientApp> BuildOnlineClient(const net::AppSettings& settings = {}, net::Connector connector = {});
 
 }  // namespace assets
