@@ -5,10 +5,15 @@
 
 #include "app/game_run.h"
 #include "app/options.h"
+#include "app/play.h"
 #include "engine/log.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && (args[0] == "play" || args[0] == "shell")) {
+    engine::Log::SetStderr(true, engine::LogLevel::Warning);
+    return naval::app::PlayMain(args, std::cin, std::cout, std::cerr);
+  }
   const naval::app::ParseResult parsed = naval::app::ParseOptions(args);
   if (!parsed.options) {
     std::cerr << "naval: " << parsed.error << "\n" << naval::app::Usage();
