@@ -6,6 +6,7 @@
 #include "app/game_run.h"
 #include "app/online_run.h"
 #include "app/options.h"
+#include "app/play.h"
 #include "engine/log.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,10 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "online") {
     engine::Log::SetStderr(true, engine::LogLevel::Warning);
     return naval::app::OnlineMain(args, std::cout, std::cerr);
+  }
+  if (!args.empty() && (args[0] == "play" || args[0] == "shell")) {
+    engine::Log::SetStderr(true, engine::LogLevel::Warning);
+    return naval::app::PlayMain(args, std::cin, std::cout, std::cerr);
   }
   const naval::app::ParseResult parsed = naval::app::ParseOptions(args);
   if (!parsed.options) {

@@ -112,45 +112,42 @@ float StoredFloat(std::string_view key, float fallback) {
 }
 
 namespace {
-// The account's own class; none (logged once) for an entity of another class.
-Account* AccountOf(net::Entity& e) {
-  auto* account = dynamic_cast<Account*>(&e);
-  if (!account) Waits(e.className() + " is not the lobby account");
-  return account;
-}
+Account* AsAccount(net::Entity& e) { return dynamic_cast<Account*>(&e); }
 }  // namespace
 
 bool AccountHasShips(net::Entity& e) {
-  const Account* a = AccountOf(e);
+  Account* a = AsAccount(e);
   return a && !a->avatar_array.empty();
 }
 
 bool AccountIsRegister(net::Entity& e) {
-  const Account* a = AccountOf(e);
+  Account* a = AsAccount(e);
   return a && a->isRegister();
 }
 
 bool AccountDaily(net::Entity& e) {
-  const Account* a = AccountOf(e);
+  Account* a = AsAccount(e);
   return a && a->daily();
 }
 
 std::int32_t AccountDailyDay(net::Entity& e) {
-  const Account* a = AccountOf(e);
+  Account* a = AsAccount(e);
   return a ? a->daily_day() : 0;
 }
 
 std::vector<std::string> AccountShipKeys(net::Entity& e) {
-  const Account* a = AccountOf(e);
+  Account* a = AsAccount(e);
   return a ? a->list_av : std::vector<std::string>{};
 }
 
 void AccountBuyShip(net::Entity& e, const std::string& key, int type) {
-  if (Account* a = AccountOf(e)) a->buyShip(key, type);
+  if (Account* a = AsAccount(e)) a->buyShip(key, type);
+  else Waits("buyShip on a player entity that is not the account");
 }
 
 void AccountUpdateShip(net::Entity& e, int num, int type) {
-  if (Account* a = AccountOf(e)) a->updateShip(num, type);
+  if (Account* a = AsAccount(e)) a->updateShip(num, type);
+  else Waits("updateShip on a player entity that is not the account");
 }
 
 }  // namespace lobby

@@ -3,8 +3,8 @@
 // player entity's properties, and the requests that go through the lobby account.
 //
 // The account's own operations (its ship table, registration and daily flags, ship purchase
-// and upgrade) belong to the online client's Account class; the calls below go through it. An
-// entity of another class answers as an account without ships and sends nothing (logged once).
+// and upgrade) belong to the online client's Account class; on a player entity of another class
+// the calls below send nothing and answer as for an account without ships, logged once.
 #include <cstdint>
 #include <string>
 #include <string_view>

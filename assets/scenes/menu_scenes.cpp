@@ -37,6 +37,8 @@
 #include "lobby/ui_table.h"
 #include "lobby/upgrade_screen.h"
 #include "online/client_app.h"
+#include "assets/scenes/online_scenes.h"
+#include "engine/reset.h"
 #include "ui/anchor.h"
 #include "ui/button.h"
 #include "ui/event_system.h"
@@ -52,6 +54,12 @@ using engine::Vector3;
 using namespace menu;
 
 namespace {
+
+net::AppSettings& ClientSettings() {
+  static net::AppSettings settings;
+  return settings;
+}
+const engine::StaticResetter kResetClientSettings("assets.ClientSettings", [] { ClientSettings() = {}; });
 
 // Depths of the layers: pages under the title bar, popups above both, the start cover on top.
 constexpr int kPageDepth = 5;
@@ -634,8 +642,9 @@ void BuildLoadingScene() {
   auto loading = screen->AddComponent<Loading>();
   loading->s = bar;
   loading->tips = Ref<engine::Transform>(&tips->transform());
-  // The online client lives from here on (it keeps itself across scene loads).
-  GameObject::Create("ClientApp")->AddComponent<ClientApp>();
+  // The online client and the world bridge live from the first load on (they keep themselves
+  // across scene loads; later copies give way to them).
+  if (!ClientApp::instance) BuildOnlineClient(ClientSettings());
 }
 
 void BuildMainMenu() {
@@ -681,6 +690,8 @@ void BuildLowMenu() {
   quit->AddComponent<ExitPanel>();
   menu->quit_panel = quit;
 }
+
+void SetClientSettings(const net::AppSettings& settings) { ClientSettings() = settings; }
 
 void RegisterMenuScenes() {
   RegisterShipShowTemplates();
