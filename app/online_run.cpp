@@ -38,10 +38,7 @@
 #include "online/account.h"
 #include "online/avatar.h"
 #include "server/clock.h"
-#if __has_include("server/loop.h")
 #include "server/loop.h"
-#define NAVAL_HAS_SERVER_LOOP 1
-#endif
 #include "server/server.h"
 #include "ui/harness.h"
 #include "ui/keyboard.h"
@@ -136,7 +133,6 @@ net::Connector TcpConnector(std::string host, int port, std::shared_ptr<WireNote
   };
 }
 
-#ifdef NAVAL_HAS_SERVER_LOOP
 // On loopback TCP with a free port, on the wall clock and a thread of its own.
 class LoopbackServer final : public ServerSide {
  public:
@@ -157,7 +153,6 @@ class LoopbackServer final : public ServerSide {
  private:
   std::unique_ptr<server::ServerLoop> loop_;
 };
-#endif
 
 class ExternalServer final : public ServerSide {
  public:
@@ -521,11 +516,7 @@ OnlineRunResult RunOnline(const OnlineOptions& o, std::ostream& out, const Onlin
     } else {
       std::error_code ec;
       std::filesystem::create_directories(data_dir, ec);
-#ifdef NAVAL_HAS_SERVER_LOOP
       server = std::make_unique<LoopbackServer>(server_settings, (std::filesystem::path(data_dir) / "server.db").string());
-#else
-      throw std::runtime_error("no loopback server in this build");
-#endif
     }
   } catch (const std::exception& e) {
     result.error = std::string("cannot start the server: ") + e.what();
@@ -552,7 +543,6 @@ OnlineRunResult RunOnline(const OnlineOptions& o, std::ostream& out, const Onlin
   client.own_thread = wall_clock;
   if (!wall_clock) client.clock = [] { return static_cast<double>(engine::Time::realtimeSinceStartup()); };
   auto notes = std::make_shared<WireNotes>();
-  bool connector_set = false;
 
   HostLoop loop(o.game.fps, transcript);
   OnlineWatcher watcher(transcript, notes);
@@ -560,11 +550,6 @@ OnlineRunResult RunOnline(const OnlineOptions& o, std::ostream& out, const Onlin
   const auto frame = std::chrono::duration_cast<Wall::duration>(std::chrono::duration<double>(1.0 / o.game.fps));
   Wall::time_point deadline = Wall::now() + frame;
   loop.observer = [&] {
-    // The client made at the online client object's first frame gets the server's links.
-    if (!connector_set && net::App::present()) {
-      net::App::setConnector(server->connector(notes));
-      connector_set = true;
-    }
     server->afterFrame(engine::Time::realtimeSinceStartup());
     watcher.Frame();
     if (with.on_frame) with.on_frame();
@@ -579,7 +564,7 @@ OnlineRunResult RunOnline(const OnlineOptions& o, std::ostream& out, const Onlin
 
   // The persistent objects of the online client come first; the loading screen's own copy of
   // the client then gives way to them.
-  assets::BuildOnlineClient(client);
+  assets::BuildOnlineClient(client, server->connector(notes));
   engine::SceneManager::LoadScene("Loading");
   loop.Frame();
 
