@@ -2,9 +2,16 @@
 // online start, is matched with bots, plays a match by the autopilot, comes back to the menu with
 // the result and ends with the account back. In process on the game's clock (one ordered log; a
 // drop mid-battle) and over loopback TCP with the client threaded.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -16,6 +23,7 @@
 #include "engine/prefs.h"
 #include "engine/time.h"
 #include "net/app.h"
+#include "server/child_line.h"
 #include "server/settings.h"
 
 namespace naval::app {
@@ -171,6 +179,99 @@ TEST_F(OnlineRoad, OverLoopbackTcpWithTheClientThreaded) {
                                "scene \"Loading\": {\"Scene\": \"test\", \"Data\": {", "account back in the lobby"});
   EXPECT_EQ(Count(p.transcript, "control: this client steers"), 5u) << p.transcript;
   EXPECT_TRUE(p.result.result.Is<engine::ValueMap>());
+}
+
+// --- The executables ---
+
+struct Child {
+  pid_t pid = -1;
+  int out = -1;  // the read end of its stdout, when not sent to a file
+};
+
+// Runs `exe` with `args`; its stdout goes to `out_file` when given, else to a pipe; stderr to
+// `err_file` when given.
+Child Spawn(const std::string& exe, const std::vector<std::string>& args, const std::string& out_file = {},
+            const std::string& err_file = {}) {
+  int fds[2] = {-1, -1};
+  if (out_file.empty() && pipe(fds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int out = out_file.empty() ? fds[1] : open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(out, STDOUT_FILENO);
+    if (!err_file.empty()) dup2(open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
+    if (fds[0] >= 0) close(fds[0]);
+    std::vector<std::string> copy = args;
+    std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+    for (std::string& a : copy) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  }
+  if (fds[1] >= 0) close(fds[1]);
+  return {pid, fds[0]};
+}
+
+// The exit status, or -1 (the child killed) when it runs past the deadline.
+int WaitExit(pid_t pid, double seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  int status = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    usleep(50000);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return -1;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Two players' `naval online` against one `naval-server` on a free loopback port: both play
+// their match to the end and get their account back; the server then stops on SIGTERM with a
+// line for each connection.
+TEST_F(OnlineRoad, TwoNavalOnlineAgainstOneNavalServer) {
+  Child server = Spawn(NAVAL_SERVER_EXE, {"--listen", "127.0.0.1:0", "--db", (dir / "server.db").string(), "--fast",
+                                          "--battle-seconds", "15"},
+                        {}, (dir / "server.err").string());
+  ASSERT_GT(server.pid, 0);
+  const auto banner = server::testing::ReadChildLine(server.out, 30);
+  ASSERT_TRUE(banner) << "no banner";
+  int port = 0;
+  ASSERT_EQ(std::sscanf(banner->c_str(), "naval-server: listening on 127.0.0.1:%d", &port), 1) << *banner;
+
+  std::vector<Child> players;
+  for (int i = 0; i < 2; ++i) {
+    const std::string n = std::to_string(i + 1);
+    players.push_back(Spawn(NAVAL_EXE,
+                            {"online", "--server", "127.0.0.1:" + std::to_string(port), "--autopilot", "--seed", n,
+                             "--fps", "30", "--data-dir", (dir / ("player" + n)).string(), "--max-seconds", "240"},
+                            (dir / ("player" + n + ".txt")).string(), (dir / ("player" + n + ".err")).string()));
+    ASSERT_GT(players.back().pid, 0);
+  }
+  for (std::size_t i = 0; i < players.size(); ++i) {
+    const std::string n = std::to_string(i + 1);
+    const int status = WaitExit(players[i].pid, 270);
+    const std::string transcript = ReadFile(dir / ("player" + n + ".txt"));
+    EXPECT_EQ(status, 0) << transcript << ReadFile(dir / ("player" + n + ".err"));
+    ExpectInOrder(transcript, {"naval online: server 127.0.0.1:", "login accepted", "account: registered for online play",
+                               "battle: queued for a match", "game over: ", "account back in the lobby",
+                               "naval online: back in the lobby with the account; result {"});
+  }
+
+  kill(server.pid, SIGTERM);
+  std::vector<std::string> out;
+  while (auto line = server::testing::ReadChildLine(server.out, 30)) out.push_back(*line);
+  close(server.out);
+  EXPECT_EQ(WaitExit(server.pid, 30), 0);
+  ASSERT_FALSE(out.empty());
+  int connections = 0;
+  EXPECT_EQ(std::sscanf(out.back().c_str(), "naval-server: stopped (connections: %d)", &connections), 1) << out.back();
+  EXPECT_GE(connections, 2);
 }
 
 }  // namespace
