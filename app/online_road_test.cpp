@@ -71,11 +71,12 @@ class OnlineRoad : public ::testing::Test {
     return o;
   }
 
-  Played Play(const OnlineOptions& o, server::Settings settings, std::function<void()> on_frame = {}) {
+  Played Play(const OnlineOptions& o, server::Settings settings, std::function<void()> on_frame = {},
+              const Script* script = nullptr) {
     std::ostringstream out;
     auto memory = engine::PrefStore::OpenMemory();
     Played p;
-    p.result = RunOnline(o, out, {.store = memory.get(), .script = nullptr, .server_settings = settings,
+    p.result = RunOnline(o, out, {.store = memory.get(), .script = script, .server_settings = settings,
                                   .on_frame = std::move(on_frame)});
     p.transcript = out.str();
     return p;
@@ -153,6 +154,22 @@ TEST_F(OnlineRoad, ADropMidBattleGoesBackToTheMenuAndEndsWithTheAccountBack) {
                         "request: QuitShip()", "account back in the lobby", "scene \"test\""});
   EXPECT_EQ(after.find("game over: "), std::string::npos) << p.transcript;
   EXPECT_TRUE(p.result.result.IsNone());
+}
+
+// The menus by a script, as a person would take them: the typed name reaches the server.
+TEST_F(OnlineRoad, AScriptSignsUpAndLeavesTheScoreboard) {
+  const ScriptParse script = ParseScript(
+      "wait 6\nkey down Escape\nkey up Escape\nwait 1\nclick main_pvp_button\nwait 1\nclick name_input\n"
+      "type Old Salt\nkeyboard done\nwait 1\nclick flag_select_button\nwait 1\nclick flag_item_7\nwait 1\n"
+      "click confirm_button\nwait 40\nkey down Escape\nkey up Escape\n");
+  ASSERT_TRUE(script.script) << script.error;
+  OnlineOptions o = Options(true);
+  o.game.autopilot = false;
+  const Played p = Play(o, QuickMatch(30.0), {}, &*script.script);
+  ASSERT_TRUE(p.result.account_back) << p.transcript;
+  ExpectInOrder(p.transcript, {"request: firstTimePvp(\"Old Salt\", 7)", "scene \"ri\"", "game over: ",
+                               "scene \"Loading\": {\"Scene\": \"test\", \"Data\": {", "account back in the lobby"});
+  EXPECT_EQ(p.transcript.find("autopilot:"), std::string::npos) << p.transcript;
 }
 
 TEST_F(OnlineRoad, OneSeedGivesOneTranscriptInProcess) {

@@ -7,6 +7,8 @@
 //   drag WIDGET DX DY       move the finger that holds it by DX, DY pixels
 //   tap WIDGET | click WIDGET
 //   key down KEY | key up KEY      (W, S, A, D, Tab, LeftShift, Escape, Space ...)
+//   type TEXT               replace the open on-screen keyboard's text by TEXT (the rest of the line)
+//   keyboard done | keyboard cancel
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,9 +19,9 @@
 namespace naval::app {
 
 struct ScriptStep {
-  enum class Kind { Wait, Frames, Press, Release, Drag, Tap, Click, KeyDown, KeyUp };
+  enum class Kind { Wait, Frames, Press, Release, Drag, Tap, Click, KeyDown, KeyUp, Type, KeyboardDone, KeyboardCancel };
   Kind kind = Kind::Wait;
-  std::string widget;
+  std::string widget;  // the widget, the key's name, or the text typed
   float seconds = 0.f;
   int frames = 0;
   float dx = 0.f, dy = 0.f;
