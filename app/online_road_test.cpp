@@ -119,7 +119,7 @@ TEST_F(OnlineRoad, InProcessFromTheLoginThroughAMatchToTheAccountBack) {
                                "control: this client steers", "battle: all six ships are in the scene",
                                "fire: first report sent", "hit: ", "kill: ", "respawn: ", "game over: ",
                                "scene \"Loading\": {\"Scene\": \"test\", \"Data\": {", "request: QuitShip()",
-                               "account back in the lobby", "scene \"test\"", "menu: Statement"});
+                               "account back in the lobby", "scene \"test\"", "menu: Statement", "result: "});
   // Five bots, all steered by this client, the only one in the match.
   EXPECT_EQ(Count(p.transcript, "control: this client steers"), 5u) << p.transcript;
   const std::string battle = After(p.transcript, "battle: all six ships are in the scene");

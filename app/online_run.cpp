@@ -428,6 +428,20 @@ void OpenOnlinePlay(Transcript& t) {
   if (marked > 0) t.Line("campaign: missions 1 to 4 marked won (online play opens after mission 4)");
 }
 
+// The result as the result page reads it: won or lost, the score change and silver with the MVP
+// bonus, damage, kills, hits and deaths.
+std::string ResultText(const engine::ValueMap& r) {
+  auto num = [&r](const char* key) {
+    const engine::Value* v = r.Find(key);
+    return v ? v->Get<std::int32_t>().value_or(0) : 0;
+  };
+  auto sign = [](int v) { return (v >= 0 ? "+" : "") + std::to_string(v); };
+  return std::string(num("win") > 0 ? "won" : "lost") + (num("mvp") == 1 ? " as MVP" : "") + ", score " +
+         sign(num("pvp_score")) + ", silver " + sign(num("cash")) + ", damage " + std::to_string(num("damage")) +
+         ", kills " + std::to_string(num("kills")) + ", hits " + std::to_string(num("hit_time")) + ", deaths " +
+         std::to_string(num("death"));
+}
+
 std::optional<Script> LoadScript(const std::string& file, std::string& error) {
   std::ifstream in(file);
   if (!in) {
@@ -588,9 +602,11 @@ OnlineRunResult RunOnline(const OnlineOptions& o, std::ostream& out, const Onlin
   transcript.Line("battle record: " + std::to_string(c.fire_reports) + " fire reports, " +
                   std::to_string(c.impact_reports) + " impact reports, " + std::to_string(c.shots) + " shots, " +
                   std::to_string(c.hits) + " hits, " + std::to_string(c.torpedoes) + " torpedoes");
-  if (result.account_back)
+  if (result.account_back) {
+    if (result.result.Is<engine::ValueMap>()) transcript.Line("result: " + ResultText(result.result.Map()));
     transcript.Line("naval online: back in the lobby with the account; result " +
                     (result.result.IsNone() ? std::string("none") : result.result.ToString()));
+  }
   else
     transcript.Line("gave up after " + Fixed(o.game.max_seconds, 0) + " s");
   return result;
