@@ -198,6 +198,7 @@ class OnlineWatcher {
     }
     Battle();
     Reports();
+    Closed();
     net::Entity* player = net::App::present() ? net::App::player() : nullptr;
     const bool account = player && dynamic_cast<Account*>(player);
     if (account != account_) {
@@ -222,6 +223,14 @@ class OnlineWatcher {
     ships_ = g->ship_count;
     if (ships_ == 6) t_.Line("battle: all six ships are in the scene");
   }
+  // Why the last connection ended (refused, lost, kicked), once per ending.
+  void Closed() {
+    const std::string why = net::App::present() ? net::App::lastCloseReason() : std::string();
+    if (why == closed_) return;
+    closed_ = why;
+    if (!why.empty()) t_.Line("connection closed: " + why);
+  }
+
   // The mission reports waiting for the server's confirmation.
   void Reports() {
     const std::vector<std::string>& waiting = MyEnvironment::GetInstance().wait_list;
@@ -242,6 +251,7 @@ class OnlineWatcher {
   Transcript& t_;
   std::shared_ptr<WireNotes> notes_;
   std::string popup_;
+  std::string closed_;
   std::vector<std::string> waiting_;
   std::string scene_;
   MainUIStatus menu_ = MainUIStatus::Start;
