@@ -82,6 +82,22 @@ TEST_F(InProcessTest, AMalformedFrameClosesTheConnectionAfterWhatCameBefore) {
   EXPECT_EQ(other.client->closeReason(), "malformed frame: at byte 4: unknown server message kind");
 }
 
+// What a refused frame or message held (here a password) never reaches the log or the reason.
+TEST_F(InProcessTest, RefusalsNameTheFaultNotTheContent) {
+  Bytes login = codec::EncodeFrame(msg::ClientMessage{msg::Login{msg::kProtocolVersion, "ann", "hunter2", {}}});
+  login.push_back(0);
+  login[0] += 1;  // the length covers a byte the message does not
+  pair_.client->sendRaw(login);
+  EXPECT_TRUE(pair_.server->receive(10).empty());
+  EXPECT_EQ(pair_.server->closeReason(), "malformed frame: at byte 22: bytes follow the message");
+
+  auto other = MakeInProcessPair();
+  EXPECT_FALSE(other.client->sendMessage(msg::Login{msg::kProtocolVersion, "ann", "hunter2\xFF", {}}));
+  EXPECT_TRUE(log_.Contains("Login not sent: a text is not valid UTF-8"));
+  EXPECT_TRUE(log_.Contains("closed: malformed frame"));
+  for (const engine::LogEntry& e : log_.Entries()) EXPECT_EQ(e.message.find("hunter2"), std::string::npos) << e.message;
+}
+
 TEST_F(InProcessTest, AFullQueueClosesTheConnectionAndAnUnencodableMessageOnlyFails) {
   EXPECT_FALSE(pair_.server->send(msg::Property{1, "bad", engine::Value(std::string(2000, 'x'))}));
   EXPECT_TRUE(pair_.server->isOpen());

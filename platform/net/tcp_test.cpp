@@ -39,6 +39,16 @@ bool PumpUntil(ClientLink& link, const std::function<bool()>& done) {
   return true;
 }
 
+// Waits for what another thread finishes (a server end closing after its client gave up).
+bool Eventually(const std::function<bool()>& done) {
+  const auto until = Steady::now() + kDeadline;
+  while (!done()) {
+    if (Steady::now() > until) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
 // The listener's side as a test sees it: accepted endpoints, and a wait for what they receive.
 class Accepted {
  public:
@@ -291,7 +301,9 @@ TEST_F(TlsTest, AWrongCaOrHostNameIsRefused) {
     EXPECT_NE(link->closeReason().find("TLS handshake failed: certificate verify failed"), std::string::npos)
         << c.name << ": " << link->closeReason();
   }
-  EXPECT_EQ(listener.connectionCount(), 0u) << "the refused handshakes closed their server ends too";
+  // The client gives up first; its server end closes on the alert it sent.
+  EXPECT_TRUE(Eventually([&] { return listener.connectionCount() == 0; }))
+      << "the refused handshakes closed their server ends too";
 
   // Plain TCP to the TLS port gets no further than the handshake.
   auto plain = Connect(listener.port());
