@@ -143,7 +143,8 @@ engine::ValueMap AvatarProperties(const Battle::Ship& s, const std::int32_t scor
   p.Set("yulei_num", Value(t.yulei_num));
   p.Set("HP", Value(s.hp));
   p.Set("HP_Max", Value(t.hp));
-  // The mirror's catch-up speed, tenths of a server unit per second.
+  // The mirror's catch-up speed in tenths of a server unit per second: ten times the top speed,
+  // so that a mirror lagging a few updates behind glides back rather than jumping.
   p.Set("moveSpeed", Value(static_cast<std::uint8_t>(std::clamp(std::lround(t.speed * 100.f), 1l, 255l))));
   p.Set("kills", Value(s.kills));
   p.Set("death", Value(s.death));
