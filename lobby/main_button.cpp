@@ -480,6 +480,7 @@ void MainButton::StartSequence() {
     if (result.Contains("alone")) {
       now = MainUIStatus::AloneEnd;
       last = MainUIStatus::MainPage;
+      onChange(MainUIStatus::Start, now);
       stack.push_back(MainUIStatus::MainPage);
       stack.push_back(MainUIStatus::level);
       CloseOther();
@@ -502,6 +503,7 @@ void MainButton::StartSequence() {
     } else {
       now = MainUIStatus::Statement;
       last = MainUIStatus::level;
+      onChange(MainUIStatus::Start, now);
       stack.push_back(MainUIStatus::MainPage);
       CloseOther();
       on(statement_panel);
@@ -513,7 +515,6 @@ void MainButton::StartSequence() {
         a->Win();
       }
     }
-    onChange(MainUIStatus::Start, now);
   } else {
     testAndroid::showAds();
     now = last = MainUIStatus::MainPage;

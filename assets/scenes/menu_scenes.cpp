@@ -394,7 +394,7 @@ void BuildPopups(GameObject& root, MainButton& menu) {
   slider->foregroundWidget = slider_go->GetComponent<ui::Sprite>();
   slider_go->AddComponent<NGUISensitive>();
   Text(*settings, "fps_label", "60", 1200.f, 40.f)->gameObject().AddComponent<NGUIFps>();
-  Close(*settings, "settings_close");
+  Close(*settings, "options_close");
 
   auto video = Page(root, "video_reward_panel", kPopupDepth);
   menu.video_reward_panel = video;
@@ -403,13 +403,13 @@ void BuildPopups(GameObject& root, MainButton& menu) {
   Text(*video, "cash_txt", {}, 700.f, 360.f);
   Text(*video, "info_txt", "Thanks for watching!", 640.f, 460.f);
   video->AddComponent<NGUIVideoReward>();
-  Close(*video, "video_reward_close");
+  Close(*video, "reward_popup_close");
 
   auto unlock = Page(root, "pvp_unlock_panel", kPopupDepth);
   menu.pvp_unlock_panel = unlock;
   Text(*unlock, "unlock_text", "Online battles are open!", 640.f, 420.f);
   Clickable(*unlock, "unlock_pvp_button", 640.f, 300.f, 200, 70);
-  Close(*unlock, "pvp_unlock_close");
+  Close(*unlock, "unlock_close");
 
   auto bonus = Page(root, "rank_bonus_panel", kPopupDepth);
   menu.rank_bonus_panel = bonus;
@@ -514,12 +514,18 @@ void BuildOnlinePages(GameObject& root, MainButton& menu) {
   auto mine = Group(*rank, "my_rank_row", 400.f, 620.f);
   for (const char* label : {"num_txt", "name_txt", "pvp_score_txt"}) Text(*mine, label);
   Picture(*mine, "rank_flag_icon", "flag0");
+  mine->AddComponent<NGUIMyRankItem>();
+  // The ladder's 50 rows, laid out one under the other.
   auto rows = Group(*rank, "rank_rows", 400.f, 540.f);
+  auto rows_table = rows->AddComponent<UITable>();
+  rows_table->columns = 1;
+  rows_table->sorted = true;
   auto row = Clickable(*rows, "rank_item_001", 0.f, 0.f, 600, 40);
   for (const char* label : {"num_txt", "name_txt", "pvp_score_txt"}) Text(*row, label);
   Picture(*row, "rank_flag_icon", "flag0");
   for (int i = 1; i <= 4; ++i) Picture(*row, "rank_icon_" + std::to_string(i), "place" + std::to_string(i), -280.f, 0.f, 30, 30);
   row->AddComponent<NGUIRankItem>();
+  rank->AddComponent<NGUIRankList>()->item = row;
 
   auto reg = Page(root, "register_panel", kPopupDepth);
   menu.register_panel = reg;
