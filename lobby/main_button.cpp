@@ -480,9 +480,9 @@ void MainButton::StartSequence() {
     if (result.Contains("alone")) {
       now = MainUIStatus::AloneEnd;
       last = MainUIStatus::MainPage;
-      onChange(MainUIStatus::Start, now);
       stack.push_back(MainUIStatus::MainPage);
       stack.push_back(MainUIStatus::level);
+      onChange(MainUIStatus::Start, now);
       CloseOther();
       off(alone_panel);
       if (alone_panel)
@@ -503,8 +503,8 @@ void MainButton::StartSequence() {
     } else {
       now = MainUIStatus::Statement;
       last = MainUIStatus::level;
-      onChange(MainUIStatus::Start, now);
       stack.push_back(MainUIStatus::MainPage);
+      onChange(MainUIStatus::Start, now);
       CloseOther();
       on(statement_panel);
       sceneManager->RemoveSceneParams(scene);
