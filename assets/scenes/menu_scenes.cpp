@@ -19,6 +19,7 @@
 #include "engine/physics.h"
 #include "engine/render.h"
 #include "lobby/camera_effect.h"
+#include "lobby/daily_bonus.h"
 #include "lobby/finger_listenner.h"
 #include "lobby/flag_info_panel.h"
 #include "lobby/hangar_camera.h"
@@ -460,6 +461,8 @@ void BuildOffers(GameObject& root, MainButton& menu) {
 
   auto daily = Page(root, "daily_panel", kPopupDepth);
   menu.daily_panel = daily;
+  // The page's copy of a new day must be made before its items draw it: it registers first.
+  auto page = daily->AddComponent<DailyPanel>();
   for (int d = 1; d <= 7; ++d) {
     auto day = Group(*daily, "bonus_day_" + std::to_string(d), 120.f + 150.f * static_cast<float>(d - 1), 400.f);
     Picture(*day, "item", "jinbi02", 0.f, 20.f, 80, 80);
@@ -468,11 +471,17 @@ void BuildOffers(GameObject& root, MainButton& menu) {
     Picture(*day, "daily_day" + std::to_string(d) + "_done", "done", 0.f, 0.f, 60, 60);
     Picture(*day, "meiritexiao", "glow", 0.f, 0.f, 140, 170);
     Clickable(*day, "get_daily_bonus", 0.f, -100.f, 120, 50);
+    day->AddComponent<NGUIDailyItem>();
   }
-  auto gold = Group(*daily, "gold_bonus", 1100.f, 250.f);
+  // The page decides which day-7 reward shows; showing the page leaves both as they are.
+  auto rewards = Group(*daily, "day7_rewards");
+  KeepChildren(*rewards);
+  auto gold = Group(*rewards, "gold_bonus", 1100.f, 250.f);
   Picture(*gold, "gold_bonus_picture", "jinbi02");
-  auto ship = Group(*daily, "ship_bonus", 1100.f, 250.f);
+  auto ship = Group(*rewards, "ship_bonus", 1100.f, 250.f);
   Clickable(*ship, "chakan_Ship", 0.f, 0.f, 140, 60);
+  page->gold_bonus = gold;
+  page->ship_bonus = ship;
   Close(*daily, "daily_close", 1200.f, 620.f);
 }
 
