@@ -9,6 +9,7 @@
 #include "battle/game_controller.h"
 #include "battle/playing_button.h"
 #include "content/level_info.h"
+#include "core/file_utils.h"
 #include "content/my_environment.h"
 #include "content/scene_manager.h"
 #include "engine/time.h"
@@ -82,6 +83,8 @@ class MenuStates : public OnlineMenuTest {
 TEST_F(MenuStates, EveryStateIsReachedByClicksAndServerReplies) {
   settings.day_seconds = 86400.0;  // one daily bonus in this run
   settings.energy_interval = 86400.0;  // spent energy stays spent
+  // Mission 3 was won earlier and waits for the server, which then starts the limited offer.
+  FileUtils::getInstance().WriteFile("wait_list", "3");
   MyEnvironment& env = MyEnvironment::GetInstance();
   env.NoviceguidanceFinish();
   for (int n = 1; n <= 4; ++n) {
@@ -104,7 +107,11 @@ TEST_F(MenuStates, EveryStateIsReachedByClicksAndServerReplies) {
   ASSERT_TRUE(Wait([&] { return Menu().now == S::DailyBonus; }, 3.f));
   StepSeconds(0.6f);
   Click("get_daily_bonus");
-  To("daily_close", S::MainPage);
+  Click("daily_close");
+  // The server confirms the mission and starts the offer; its page opens by itself, once.
+  ASSERT_TRUE(Wait([&] { return Menu().now == S::LimitedOffer; }, 15.f)) << StatusName(Menu().now);
+  EXPECT_TRUE(env.wait_list.empty());
+  To("limited_close", S::MainPage);
 
   Escape();
   EXPECT_EQ(Menu().now, S::quit);

@@ -20,6 +20,7 @@
 #include "engine/render.h"
 #include "lobby/camera_effect.h"
 #include "lobby/daily_bonus.h"
+#include "lobby/limited_offer.h"
 #include "lobby/finger_listenner.h"
 #include "lobby/flag_info_panel.h"
 #include "lobby/hangar_camera.h"
@@ -178,7 +179,9 @@ void BuildMainPage(GameObject& root, MainButton& menu) {
   Clickable(*page, "main_shop_button", 180.f, 520.f, 160, 60);
   Clickable(*page, "main_rank_button", 180.f, 420.f, 160, 60);
   Clickable(*page, "main_daily_button", 180.f, 320.f, 160, 60);
-  Clickable(*page, "limited_offer_button_bg", 180.f, 620.f, 160, 50);
+  auto offer = Clickable(*page, "limited_offer_button_bg", 180.f, 620.f, 160, 50);
+  auto offer_button = offer->AddComponent<LimitedOfferButton>();
+  offer_button->time_txt = Text(*offer, "offer_time_txt", {}, 0.f, -20.f);
   Clickable(*page, "main_video_button", 400.f, 620.f, 100, 50);
   Clickable(*page, "main_ads", 560.f, 620.f, 100, 50);
   Clickable(*page, "more_games_button", 720.f, 620.f, 100, 50);
@@ -447,7 +450,7 @@ void BuildOffers(GameObject& root, MainButton& menu) {
 
   auto limited = Page(root, "limited_panel", kPopupDepth);
   menu.limited_panel = limited;
-  Text(*limited, "time_txt", {}, 640.f, 500.f);
+  limited->AddComponent<NGUILimitedPanel>()->time_txt = Text(*limited, "time_txt", {}, 640.f, 500.f);
   Clickable(*limited, "limited_show_ship", 500.f, 300.f, 180, 70);
   Clickable(*limited, "limited_buy", 780.f, 300.f, 180, 70);
   Close(*limited, "limited_close");
@@ -458,6 +461,7 @@ void BuildOffers(GameObject& root, MainButton& menu) {
   Text(*slot, "energy_time_txt", {}, 640.f, 420.f);
   Clickable(*slot, "refill_button", 520.f, 300.f, 180, 70);
   Clickable(*slot, "slot_video_button", 760.f, 300.f, 180, 70);
+  slot->AddComponent<NGUIButSlotPanel>();
 
   auto daily = Page(root, "daily_panel", kPopupDepth);
   menu.daily_panel = daily;
