@@ -20,6 +20,7 @@
 #include "engine/render.h"
 #include "lobby/camera_effect.h"
 #include "lobby/daily_bonus.h"
+#include "lobby/stats_panels.h"
 #include "lobby/limited_offer.h"
 #include "lobby/finger_listenner.h"
 #include "lobby/flag_info_panel.h"
@@ -511,10 +512,12 @@ void BuildOnlinePages(GameObject& root, MainButton& menu) {
   auto info = Page(root, "info_panel", kPopupDepth);
   menu.info_panel = info;
   StatsWidgets(*info);
+  info->AddComponent<NGUIInfoPanel>();
   Close(*info, "info_close");
   auto others = Page(root, "others_info_panel", kPopupDepth);
   menu.others_info_panel = others;
   StatsWidgets(*others);
+  others->AddComponent<NGUIOthersInfoPanel>();
   Close(*others, "others_info_close");
 
   auto rank = Page(root, "rank_panel", kPageDepth);
