@@ -1034,14 +1034,17 @@ void Session::Summary() {
   for (const auto& s : scenes_) scenes += (scenes.empty() ? "" : ", ") + s;
   std::string states;
   for (int s : states_) states += (states.empty() ? "" : ", ") + std::string(StatusName(static_cast<MainUIStatus>(s)));
-  int won = 0;
-  for (int n = 1; n <= 40; ++n)
-    if (const Korvel::Info::LevelInfo* l = env.getLevel(n); l && l->complete == 1) ++won;
+  int won = 0, unlocked = 0;
+  for (int n = 1; n <= 40; ++n) {
+    const Korvel::Info::LevelInfo* l = env.getLevel(n);
+    if (l && l->complete == 1) ++won;
+    if (l && l->have == 1) unlocked = n;
+  }
   Line("summary: scenes " + scenes);
   Line("summary: states reached " + std::to_string(states_.size()) + " of " + std::to_string(kMainUIStatusCount) +
        (states.empty() ? "" : ": " + states));
   Line("summary: " + balances_ + "; missions won " + std::to_string(won) + " (this run " +
-       std::to_string(missions_won_) + ")");
+       std::to_string(missions_won_) + "), unlocked up to mission " + std::to_string(unlocked));
   Line("summary: wait_list " + Join(env.wait_list) + ", chongzhi_list " + Join(env.chongzhi_list));
   Line("summary: " + std::to_string(engine::Time::frameCount()) + " frames, " + Fixed(engine::Time::time(), 2) +
        " s of game time");

@@ -147,7 +147,9 @@ TEST(PlayRoad, TheMainRoadFromLaunchThroughTheTutorialAndMissionOneToQuit) {
   EXPECT_TRUE(Has(t, "state quit [MainPage]")) << t;
   EXPECT_TRUE(Has(t, "host: Exit()")) << t;
   EXPECT_TRUE(Has(t, "summary: wait_list [1]")) << t;
-  EXPECT_TRUE(Has(t, "missions won 1")) << t;
+  EXPECT_TRUE(Has(t, "missions won 1 (this run 1), unlocked up to mission 2")) << t;
+  // The result page's three stars of a mission won with all three tasks.
+  EXPECT_TRUE(Has(t, "\"1\": true, \"2\": true, \"3\": true, \"alone\": true")) << t;
 }
 
 TEST(PlayRoad, TheSameSeedGivesTheSameTranscript) {
