@@ -358,24 +358,64 @@ PlayScriptParse ParsePlayScript(std::string_view text) {
 
 namespace {
 
+// The client's end of an in-process connection that tells the transcript the game's remote calls
+// and the server's calls of the game's entities (the frequent place and clock messages left out).
+class TellingLink final : public net::ClientLink {
+ public:
+  TellingLink(std::shared_ptr<net::InProcessClientLink> link, std::function<void(const std::string&)> line)
+      : link_(std::move(link)), line_(std::move(line)) {}
+  bool isOpen() const override { return link_->isOpen(); }
+  bool sendMessage(const net::msg::ClientMessage& m) override {
+    if (const auto* call = std::get_if<net::msg::EntityCall>(&m))
+      if (call->method != "updatePlayer")
+        line_("server call: " + call->method + ArgsText(call->args));
+    if (std::holds_alternative<net::msg::Login>(m)) line_("server call: login");
+    return link_->sendMessage(m);
+  }
+  std::vector<net::msg::ServerMessage> receive(std::size_t max) override {
+    std::vector<net::msg::ServerMessage> got = link_->receive(max);
+    for (const auto& m : got) {
+      if (const auto* call = std::get_if<net::msg::Call>(&m)) {
+        std::string args = ArgsText(call->args);
+        if (args.size() > 120) args = args.substr(0, 117) + "...";
+        line_("server event: " + call->method + args);
+      } else if (std::holds_alternative<net::msg::LoginOk>(m)) {
+        line_("server event: login accepted");
+      } else if (const auto* f = std::get_if<net::msg::LoginFailed>(&m)) {
+        line_("server event: login failed, code " + std::to_string(f->code));
+      }
+    }
+    return got;
+  }
+  bool isClosed() const override { return link_->isClosed(); }
+  std::string closeReason() const override { return link_->closeReason(); }
+  void close(std::string_view reason) override { link_->close(reason); }
+  std::string peer() const override { return link_->peer(); }
+  void pump(Clock::time_point deadline) override { link_->pump(deadline); }
+  void interrupt() override { link_->interrupt(); }
+  void setWake(std::function<void()> wake) override { link_->setWake(std::move(wake)); }
+
+ private:
+  std::shared_ptr<net::InProcessClientLink> link_;
+  std::function<void(const std::string&)> line_;
+};
+
 // The development server in this process, on the run's own simulated clock.
 class LocalServer {
  public:
   LocalServer() : server_(std::make_unique<server::Server>(PlaySettings(), ":memory:", clock_)) {}
   ~LocalServer() { server_->shutdown(); }
 
-  static server::Settings PlaySettings() {
-    server::Settings s = server::FastSettings();
-    // A season that ends within the first minutes, so that its rank reward can be seen.
-    return s;
-  }
+  // Every timed event within seconds (matching, the battle's end, a season of two minutes with
+  // its rank reward), and the password checks in the server's own step, so a run repeats.
+  static server::Settings PlaySettings() { return server::FastSettings(); }
 
   // Joins the network client to the server by an in-process connection.
-  void Attach() {
-    net::App::setConnector([this]() -> std::shared_ptr<net::ClientLink> {
+  void Attach(std::function<void(const std::string&)> line) {
+    net::App::setConnector([this, line]() -> std::shared_ptr<net::ClientLink> {
       net::InProcessPair pair = net::MakeInProcessPair();
       server_->accept(pair.server);
-      return pair.client;
+      return std::make_shared<TellingLink>(pair.client, line);
     });
   }
   void Advance(double seconds) { server_->advance(clock_, seconds, 0.05); }
@@ -516,8 +556,6 @@ class Session {
   std::string scene_;
   std::set<std::string> scenes_;
   std::set<int> states_;
-  int state_ = -1;
-  std::vector<MainUIStatus> stack_;
   std::map<std::string, bool> panels_;
   std::string pop_;
   bool spinner_ = false;
@@ -527,6 +565,7 @@ class Session {
   int missions_won_ = 0;
   bool battle_told_ = false;
   bool menu_started_ = false;
+  std::int64_t menu_id_ = 0;
 };
 
 void Session::Stop() {
@@ -621,7 +660,7 @@ bool Session::Start(std::string& error) {
 void Session::Observe() {
   if (server_) {
     if (!attached_ && net::App::present()) {
-      server_->Attach();
+      server_->Attach([this](const std::string& l) { Line(l); });
       attached_ = true;
     }
     server_->Advance(static_cast<double>(engine::Time::unscaledDeltaTime()));
@@ -640,7 +679,6 @@ void Session::Observe() {
     scenes_.insert(scene);
     engine::Value table = Korvel::Scenes::SceneManager::GetInstance().GetSceneParams("Loading");
     Line("scene \"" + scene + "\" loaded" + (table.IsNone() ? std::string() : ", \"Loading\" table " + table.ToString()));
-    state_ = -1;
     panels_.clear();
     pop_.clear();
     spinner_ = false;
@@ -689,13 +727,17 @@ std::string Session::StateText() const {
 void Session::Menu() {
   MainButton* m = MainButton::instance.get();
   if (!m) return;
-  if (static_cast<int>(m->now) != state_ || m->stack != stack_) {
-    if (static_cast<int>(m->now) != state_ && !m->low) {
+  // Every state change, Playing included (its scene change follows within the frame).
+  if (m->GetInstanceID() != menu_id_) {
+    menu_id_ = m->GetInstanceID();
+    if (!m->low) {
       states_.insert(static_cast<int>(m->now));
       Line("state " + StateText());
+      m->onChange.Add([this](MainUIStatus, MainUIStatus to) {
+        states_.insert(static_cast<int>(to));
+        Line("state " + StateText());
+      });
     }
-    state_ = static_cast<int>(m->now);
-    stack_ = m->stack;
   }
   // Everything is built shown; what the start sequence closes is its baseline, not news.
   const bool baseline = !m->low && !menu_started_;
@@ -992,14 +1034,17 @@ void Session::Summary() {
   for (const auto& s : scenes_) scenes += (scenes.empty() ? "" : ", ") + s;
   std::string states;
   for (int s : states_) states += (states.empty() ? "" : ", ") + std::string(StatusName(static_cast<MainUIStatus>(s)));
-  int won = 0;
-  for (int n = 1; n <= 40; ++n)
-    if (const Korvel::Info::LevelInfo* l = env.getLevel(n); l && l->complete == 1) ++won;
+  int won = 0, unlocked = 0;
+  for (int n = 1; n <= 40; ++n) {
+    const Korvel::Info::LevelInfo* l = env.getLevel(n);
+    if (l && l->complete == 1) ++won;
+    if (l && l->have == 1) unlocked = n;
+  }
   Line("summary: scenes " + scenes);
   Line("summary: states reached " + std::to_string(states_.size()) + " of " + std::to_string(kMainUIStatusCount) +
        (states.empty() ? "" : ": " + states));
   Line("summary: " + balances_ + "; missions won " + std::to_string(won) + " (this run " +
-       std::to_string(missions_won_) + ")");
+       std::to_string(missions_won_) + "), unlocked up to mission " + std::to_string(unlocked));
   Line("summary: wait_list " + Join(env.wait_list) + ", chongzhi_list " + Join(env.chongzhi_list));
   Line("summary: " + std::to_string(engine::Time::frameCount()) + " frames, " + Fixed(engine::Time::time(), 2) +
        " s of game time");

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -34,7 +36,8 @@ Outcome PlayScript(const std::string& script, std::vector<std::string> extra = {
     std::ofstream f(path);
     f << script;
   }
-  std::vector<std::string> args = {"play", path, "--fresh"};
+  std::vector<std::string> args = {"play", path};
+  if (std::find(extra.begin(), extra.end(), "--data-dir") == extra.end()) args.push_back("--fresh");
   args.insert(args.end(), extra.begin(), extra.end());
   return Play(args);
 }
@@ -144,7 +147,9 @@ TEST(PlayRoad, TheMainRoadFromLaunchThroughTheTutorialAndMissionOneToQuit) {
   EXPECT_TRUE(Has(t, "state quit [MainPage]")) << t;
   EXPECT_TRUE(Has(t, "host: Exit()")) << t;
   EXPECT_TRUE(Has(t, "summary: wait_list [1]")) << t;
-  EXPECT_TRUE(Has(t, "missions won 1")) << t;
+  EXPECT_TRUE(Has(t, "missions won 1 (this run 1), unlocked up to mission 2")) << t;
+  // The result page's three stars of a mission won with all three tasks.
+  EXPECT_TRUE(Has(t, "\"1\": true, \"2\": true, \"3\": true, \"alone\": true")) << t;
 }
 
 TEST(PlayRoad, TheSameSeedGivesTheSameTranscript) {
@@ -208,6 +213,60 @@ TEST(PlayShell, AWellBehavedReplOnPipedInput) {
   EXPECT_TRUE(Has(r.out, "  state Shop_1 [MainPage]")) << r.out;
   EXPECT_TRUE(Has(r.out, "  no widget #99")) << r.out;
   EXPECT_TRUE(Has(r.out, "summary:")) << r.out;
+}
+
+}  // namespace
+}  // namespace naval::app
+
+namespace naval::app {
+namespace {
+
+std::string Folder(const std::string& name) {
+  const std::string dir = ::testing::TempDir() + "/play_" + name;
+  std::filesystem::remove_all(dir);
+  return dir;
+}
+
+TEST(PlayOnline, AGoldPackGoesThroughTheHostAndIsConfirmedByTheServer) {
+  Outcome r = PlayScript(
+      "until state MainPage 10\n"
+      "wait 8\n"
+      "click main_money_2_button\n"
+      "expect state Recharge_2\n"
+      "wait 0.6\n"
+      "click gold_pack_1/purchase_bg\n"
+      "wait 6\n"
+      "expect text money2_txt 40\n",
+      {"--online"});
+  EXPECT_EQ(r.code, 0) << r.out;
+  const std::string& t = r.out;
+  EXPECT_TRUE(Has(t, "host message: AndroidReceiver.Purchase(6)")) << t;
+  const char* road[] = {"server event: login accepted", "balances: silver 5000, gold 20", "host: purchase(6)",
+                        "server call: Recharge(\"buck01\")", "chongzhi_list [buck01]",
+                        "server event: onResouceChange", "balances: silver 5000, gold 40", "chongzhi_list []"};
+  std::size_t at = 0;
+  for (const char* step : road) {
+    const std::size_t found = t.find(step, at);
+    EXPECT_NE(found, std::string::npos) << "missing, in order: " << step << "\n" << t;
+    if (found != std::string::npos) at = found;
+  }
+}
+
+TEST(PlayOnline, TheRankPageAsksTheServerForTheLadder) {
+  const std::string dir = Folder("online");
+  Outcome r = PlayScript(
+      "until state MainPage 10\n"
+      "wait 8\n"
+      "click main_rank_button\n"
+      "expect state Rank\n"
+      "wait 1\n"
+      "key down Escape\n"
+      "key up Escape\n"
+      "expect state MainPage\n",
+      {"--online"});
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Has(r.out, "server event: login accepted")) << r.out;
+  EXPECT_TRUE(Has(r.out, "server call: reqRankList()")) << r.out;
 }
 
 }  // namespace

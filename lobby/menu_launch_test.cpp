@@ -7,6 +7,7 @@
 
 #include "content/my_environment.h"
 #include "content/scene_manager.h"
+#include "engine/physics.h"
 #include "engine/time.h"
 #include "lobby/menu_test_fixture.h"
 #include "ui/harness.h"
@@ -94,6 +95,37 @@ TEST_F(MenuTest, PopupsOpenOverThePage) {
     menu.Change(S::MainPage);
     menu.Change(popup);
     EXPECT_TRUE(menu.main_panel->activeSelf()) << StatusName(popup);
+  }
+}
+
+}  // namespace
+}  // namespace lobby::testing
+
+namespace lobby::testing {
+namespace {
+
+// Every widget of a menu scene that takes touches (shown or not).
+std::vector<std::string> ClickableNames() {
+  std::vector<std::string> names;
+  for (engine::GameObject* go : engine::Engine::Current().Objects())
+    if (go->GetComponent<engine::BoxCollider>()) names.push_back(go->name());
+  return names;
+}
+
+// The dispatch tests names by these parts: a clickable name that carries two of them would be
+// taken by a rule it is not meant for.
+TEST_F(MenuTest, NoClickableNameTripsASecondDispatchRule) {
+  const char* parts[] = {"back", "close", "video", "more", "setting", "pvp", "battle", "upgrade", "buy", "show", "left", "right"};
+  for (const char* scene : {"test", "low_main"}) {
+    LoadScene(scene);
+    const std::vector<std::string> names = ClickableNames();
+    EXPECT_GE(names.size(), 5u) << scene;
+    for (const std::string& name : names) {
+      std::vector<std::string> hits;
+      for (const char* p : parts)
+        if (name.find(p) != std::string::npos) hits.push_back(p);
+      EXPECT_LE(hits.size(), 1u) << scene << ": " << name << " carries " << hits.size() << " dispatch words";
+    }
   }
 }
 
