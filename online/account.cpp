@@ -5,7 +5,7 @@
 
 #include "content/my_environment.h"
 #include "engine/log.h"
-#include "lobby/main_button.h"
+#include "lobby/ship_names.h"
 #include "net/app.h"
 #include "net/event.h"
 #include "online/client_app.h"
@@ -86,7 +86,7 @@ bool Account::daily() const { return intAsText("daily") == 1; }
 int Account::daily_day() const { return intAsText("daily_day"); }
 
 bool Account::selectAvatarGame(int num) {
-  const auto& keys = MainButton::ship_names;
+  const auto& keys = lobby::ShipTable::ship_names;
   if (num < 1 || num > static_cast<int>(keys.size())) {
     engine::Log::Error(kChannel, "Account::selectAvatarGame: no ship number " + std::to_string(num));
     return false;
@@ -107,7 +107,7 @@ void Account::selectAvatarGame(std::uint64_t dbid) {
 }
 
 bool Account::updateShip(int num, int type) {
-  const auto& keys = MainButton::ship_names;
+  const auto& keys = lobby::ShipTable::ship_names;
   auto it = num >= 1 && num <= static_cast<int>(keys.size()) ? avatar_array.find(keys[static_cast<std::size_t>(num - 1)])
                                                               : avatar_array.end();
   if (it == avatar_array.end() || type < 0 || type > 3) {

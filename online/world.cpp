@@ -22,7 +22,7 @@
 #include "engine/render_lighting.h"
 #include "engine/reset.h"
 #include "engine/time.h"
-#include "lobby/main_button.h"
+#include "lobby/ship_names.h"
 #include "net/app.h"
 #include "net/event.h"
 #include "online/avatar.h"
@@ -370,8 +370,8 @@ void World::refreshShipLevel(const engine::ValueMap& info) {
   if (!changed) return;
   ship->save();
   const int selected = env.Ship();
-  if (selected >= 1 && selected <= static_cast<int>(MainButton::ship_names.size()) &&
-      MainButton::ship_names[static_cast<std::size_t>(selected - 1)] == ship->key)
+  if (selected >= 1 && selected <= static_cast<int>(lobby::ShipTable::ship_names.size()) &&
+      lobby::ShipTable::ship_names[static_cast<std::size_t>(selected - 1)] == ship->key)
     net::Event::fireOut("OnShipUpgrade");
 }
 

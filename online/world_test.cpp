@@ -10,6 +10,7 @@
 #include "battle/battle_sound.h"
 #include "battle/box.h"
 #include "battle/camera_controller.h"
+#include "battle/changjing.h"
 #include "battle/game_controller.h"
 #include "battle/hud_widgets.h"
 #include "battle/pao.h"
@@ -266,6 +267,44 @@ TEST_F(WorldTest, EntitiesThatBuildNothing) {
   }
   EXPECT_EQ(engine::Engine::Current().objectCount(), objects);
   EXPECT_EQ(game().paodans.size(), shells);
+}
+
+TEST_F(WorldTest, EmptyPoolsSkipTheShellOrTorpedo) {
+  Player();
+  Enter(11, "Avatar", ShipProps(10004, 1, "foe"));
+  Frame();
+  std::vector<Ref<engine::GameObject>> taken;
+  while (!game().paodans.empty()) taken.push_back(game().getPaodan(Vector3(0.f)));
+  while (!game().yuleis.empty()) taken.push_back(game().getYulei(Vector3(0.f)));
+  const std::size_t objects = engine::Engine::Current().objectCount();
+  Enter(30, "Paodan", {{"modelID", V(90000)}, {"ship_id", V(11)}, {"code_a", V(32003000)}, {"code_b", V(31000)}});
+  Enter(40, "Torpedo", {{"modelID", V(80000)}, {"ship_id", V(11)}, {"code_a", V(30003000)}, {"code_b", V(100200)}});
+  EXPECT_FALSE(net::App::findEntity(30)->renderObj);
+  EXPECT_FALSE(net::App::findEntity(40)->renderObj);
+  EXPECT_EQ(engine::Engine::Current().objectCount(), objects);
+  EXPECT_TRUE(log_.Contains("is not shown"));
+  // Their later reports find no scene object and change nothing.
+  Call(30, "onBoom", {V(1.f)});
+  Call(40, "Dispear");
+  Frame();
+  EXPECT_TRUE(game().paodans.empty());
+  EXPECT_TRUE(game().yuleis.empty());
+}
+
+TEST_F(WorldTest, TheServersMapIsBuiltOnce) {
+  Player();
+  net::Event::fireOut("onLoadChangejing", {V(9)});  // no such map
+  Frame();
+  EXPECT_FALSE(game().changjing);
+  EXPECT_TRUE(log_.Contains("no map is built"));
+  Call(10, "onLoadChangejing", {V(2)});
+  Frame();
+  ASSERT_TRUE(game().changjing);
+  Changjing* first = game().changjing.get();
+  Call(10, "onLoadChangejing", {V(3)});
+  Frame();
+  EXPECT_EQ(game().changjing.get(), first);
+  EXPECT_EQ(game().changjing->num, 2);
 }
 
 TEST_F(WorldTest, ShellBurstsAndDisappearances) {
