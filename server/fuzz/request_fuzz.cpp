@@ -16,8 +16,8 @@ void NavalFuzzOne(const std::uint8_t* data, std::size_t size) {
   }
 }
 
-std::vector<std::vector<std::uint8_t>> NavalFuzzSeeds() {
-  std::vector<std::vector<std::uint8_t>> out;
-  for (auto& [name, bytes] : server::fuzz::Seeds()) out.push_back(std::move(bytes));
+NavalFuzzSeedList NavalFuzzSeeds() {
+  NavalFuzzSeedList out;
+  for (auto& [name, bytes] : server::fuzz::Seeds()) out.emplace_back(name, NavalFuzzInput(bytes.begin(), bytes.end()));
   return out;
 }
