@@ -104,6 +104,16 @@ ScriptParse ParseScript(std::string_view text) {
       step.kind = w[1] == "down" ? ScriptStep::Kind::KeyDown : ScriptStep::Kind::KeyUp;
       step.key = *key;
       step.widget = w[2];
+    } else if (verb == "type") {
+      step.kind = ScriptStep::Kind::Type;
+      const std::size_t at = raw.find("type") + 4;
+      const std::size_t begin = raw.find_first_not_of(" \t", at);
+      const std::size_t end = raw.find_last_not_of(" \t\r");
+      if (begin == std::string::npos || end < begin) return fail("type takes the text to type");
+      step.widget = raw.substr(begin, end - begin + 1);
+    } else if (verb == "keyboard") {
+      if (w.size() != 2 || (w[1] != "done" && w[1] != "cancel")) return fail("keyboard takes done or cancel");
+      step.kind = w[1] == "done" ? ScriptStep::Kind::KeyboardDone : ScriptStep::Kind::KeyboardCancel;
     } else {
       return fail("unknown step '" + verb + "'");
     }
@@ -170,6 +180,9 @@ std::string Describe(const ScriptStep& s) {
     case ScriptStep::Kind::Click: o << "click " << s.widget; break;
     case ScriptStep::Kind::KeyDown: o << "key down " << s.widget; break;
     case ScriptStep::Kind::KeyUp: o << "key up " << s.widget; break;
+    case ScriptStep::Kind::Type: o << "type " << s.widget; break;
+    case ScriptStep::Kind::KeyboardDone: o << "keyboard done"; break;
+    case ScriptStep::Kind::KeyboardCancel: o << "keyboard cancel"; break;
   }
   return o.str();
 }

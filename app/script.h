@@ -7,6 +7,8 @@
 //   drag WIDGET DX DY       move the finger that holds it by DX, DY pixels
 //   tap WIDGET | click WIDGET
 //   key down KEY | key up KEY      (W, S, A, D, Tab, LeftShift, Escape, Space ...)
+//   type TEXT               replace the open on-screen keyboard's text by TEXT (the rest of the line)
+//   keyboard done | keyboard cancel
 // Numbers are bounded: a wait of at most kMaxWaitSeconds, at most kMaxFrames frames, drags of at
 // most kMaxDragPixels either way. A script file is a regular file of at most kMaxScriptBytes.
 #include <cstddef>
@@ -25,9 +27,9 @@ inline constexpr float kMaxDragPixels = 10000.f;
 inline constexpr std::size_t kMaxScriptBytes = 1 << 20;
 
 struct ScriptStep {
-  enum class Kind { Wait, Frames, Press, Release, Drag, Tap, Click, KeyDown, KeyUp };
+  enum class Kind { Wait, Frames, Press, Release, Drag, Tap, Click, KeyDown, KeyUp, Type, KeyboardDone, KeyboardCancel };
   Kind kind = Kind::Wait;
-  std::string widget;
+  std::string widget;  // the widget, the key's name, or the text typed
   float seconds = 0.f;
   int frames = 0;
   float dx = 0.f, dy = 0.f;

@@ -12,6 +12,7 @@
 #include "engine/reset.h"
 #include "engine/value.h"
 #include "net/app.h"
+#include "online/account.h"
 
 namespace lobby {
 namespace {
@@ -110,37 +111,43 @@ float StoredFloat(std::string_view key, float fallback) {
   return fallback;
 }
 
-bool AccountHasShips(net::Entity&) {
-  Waits("the account's ship table");
-  return false;
+namespace {
+Account* AsAccount(net::Entity& e) { return dynamic_cast<Account*>(&e); }
+}  // namespace
+
+bool AccountHasShips(net::Entity& e) {
+  Account* a = AsAccount(e);
+  return a && !a->avatar_array.empty();
 }
 
-bool AccountIsRegister(net::Entity&) {
-  Waits("the account's registration");
-  return false;
+bool AccountIsRegister(net::Entity& e) {
+  Account* a = AsAccount(e);
+  return a && a->isRegister();
 }
 
-bool AccountDaily(net::Entity&) {
-  Waits("the account's daily bonus");
-  return false;
+bool AccountDaily(net::Entity& e) {
+  Account* a = AsAccount(e);
+  return a && a->daily();
 }
 
-std::int32_t AccountDailyDay(net::Entity&) {
-  Waits("the account's daily bonus");
-  return 0;
+std::int32_t AccountDailyDay(net::Entity& e) {
+  Account* a = AsAccount(e);
+  return a ? a->daily_day() : 0;
 }
 
-std::vector<std::string> AccountShipKeys(net::Entity&) {
-  Waits("the account's ship list");
-  return {};
+std::vector<std::string> AccountShipKeys(net::Entity& e) {
+  Account* a = AsAccount(e);
+  return a ? a->list_av : std::vector<std::string>{};
 }
 
-void AccountBuyShip(net::Entity&, const std::string& key, int type) {
-  Waits("buyShip(" + key + ", " + std::to_string(type) + ")");
+void AccountBuyShip(net::Entity& e, const std::string& key, int type) {
+  if (Account* a = AsAccount(e)) a->buyShip(key, type);
+  else Waits("buyShip on a player entity that is not the account");
 }
 
-void AccountUpdateShip(net::Entity&, int num, int type) {
-  Waits("updateShip(" + std::to_string(num) + ", " + std::to_string(type) + ")");
+void AccountUpdateShip(net::Entity& e, int num, int type) {
+  if (Account* a = AsAccount(e)) a->updateShip(num, type);
+  else Waits("updateShip on a player entity that is not the account");
 }
 
 }  // namespace lobby

@@ -3,9 +3,8 @@
 // player entity's properties, and the requests that go through the lobby account.
 //
 // The account's own operations (its ship table, registration and daily flags, ship purchase
-// and upgrade) belong to the online client's Account class. Until it is part of the game, the
-// calls below that need it send nothing and answer as for an account without ships; each logs
-// once that it waits for the online client.
+// and upgrade) belong to the online client's Account class; on a player entity of another class
+// the calls below send nothing and answer as for an account without ships, logged once.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -482,6 +482,7 @@ void MainButton::StartSequence() {
       last = MainUIStatus::MainPage;
       stack.push_back(MainUIStatus::MainPage);
       stack.push_back(MainUIStatus::level);
+      onChange(MainUIStatus::Start, now);
       CloseOther();
       off(alone_panel);
       if (alone_panel)
@@ -503,6 +504,7 @@ void MainButton::StartSequence() {
       now = MainUIStatus::Statement;
       last = MainUIStatus::level;
       stack.push_back(MainUIStatus::MainPage);
+      onChange(MainUIStatus::Start, now);
       CloseOther();
       on(statement_panel);
       sceneManager->RemoveSceneParams(scene);
@@ -513,7 +515,6 @@ void MainButton::StartSequence() {
         a->Win();
       }
     }
-    onChange(MainUIStatus::Start, now);
   } else {
     testAndroid::showAds();
     now = last = MainUIStatus::MainPage;

@@ -1,6 +1,13 @@
 #include "lobby/rank_list.h"
 
 #include <charconv>
+#include <cstdio>
+
+#include "content/my_environment.h"
+#include "content/rank_reward.h"
+#include "engine/engine.h"
+#include "engine/time.h"
+#include "ui/table.h"
 
 #include "battle/hud_text.h"
 #include "content/my_util.h"
@@ -89,6 +96,101 @@ void NGUIRankItem::click() {
   }
   net::App::player()->baseCall("getPlayerInfo", {engine::Value(id)});
   net::Event::fireOut("juhua", {engine::Value(true)});
+}
+
+// --- NGUIRankList ---
+
+NGUIRankList::NGUIRankList(const NGUIRankList& other)
+    : engine::Component(other), item(other.item), reward_count_txt(other.reward_count_txt),
+      rank_time_txt(other.rank_time_txt), my_rank_icon(other.my_rank_icon) {}
+
+void NGUIRankList::Awake() {
+  lobby::Walk(gameObject(), lobby::Order::PreOrder, [this](engine::GameObject& go) {
+    const std::string& n = go.name();
+    if (Has(n, "txt") && lobby::Begins(n, "reward_count_txt")) reward_count_txt = go.GetComponent<ui::Label>();
+    if (Has(n, "txt") && lobby::Begins(n, "rank_time_txt")) rank_time_txt = go.GetComponent<ui::Label>();
+    if (n == "my_rank_icon") my_rank_icon = go.GetComponent<ui::Sprite>();
+  });
+  net::Event::registerOut("onGetNextTime", net::Owner{this, "NGUIRankList"}, "onGetNextTime",
+                          [this](std::int32_t seconds) { onGetNextTime(seconds); });
+}
+
+void NGUIRankList::OnEnable() {
+  const float now = engine::Time::time();
+  if (now - time > 20.f) {
+    tp = true;
+    time = now;
+  }
+}
+
+void NGUIRankList::LateUpdate() {
+  if (init) {
+    items.assign(100, {});
+    items[0] = item;
+    if (item) {
+      for (int i = 2; i <= 50; ++i) {
+        engine::Ref<engine::GameObject> row = engine::Instantiate(item, item->transform().parent());
+        char name[32];
+        std::snprintf(name, sizeof name, "rank_item_%03d", i);
+        row->name(name);
+        row->transform().localPosition(engine::Vector3(0.f));
+        items[static_cast<std::size_t>(i - 1)] = row;
+        if (auto r = row->GetComponent<NGUIRankItem>()) r->init();
+      }
+      if (auto r = item->GetComponent<NGUIRankItem>()) r->init();
+      if (engine::Transform* parent = item->transform().parent())
+        if (auto table = parent->gameObject().GetComponent<ui::Table>()) table->repositionNow(true);
+    }
+    init = false;
+  }
+  if (tp && lobby::LobbyAccount()) {
+    tp = false;
+    net::App::player()->baseCall("reqRankList");
+    // An absent cached score reads as the default score, as everywhere else.
+    const int tier = Korvel::Constant::MyUtil::fenji(lobby::StoredInt("pvp_score", 1000));
+    if (my_rank_icon) my_rank_icon->spriteName("bg_rank_icon0" + std::to_string(tier));
+    Korvel::Info::RankReward* reward = Korvel::Constant::MyEnvironment::GetInstance().getRankReward(tier);
+    if (reward_count_txt && reward) reward_count_txt->text(std::to_string(reward->battle_coin_reward));
+  }
+}
+
+void NGUIRankList::OnDestroy() { net::Event::deregisterOut(this); }
+
+void NGUIRankList::onGetNextTime(int seconds) {
+  const int days = seconds / 86400;
+  const int hours = seconds / 3600 - days * 24;
+  if (rank_time_txt) rank_time_txt->text(std::to_string(days) + "d " + std::to_string(hours) + "h");
+  Dev::Log::D("NGUIRankList: season ends in " + std::to_string(seconds) + " s");
+}
+
+// --- NGUIMyRankItem ---
+
+void NGUIMyRankItem::Awake() {
+  lobby::Walk(gameObject(), lobby::Order::ChildrenFirst, [this](engine::GameObject& go) {
+    const std::string& n = go.name();
+    if (Has(n, "num_txt")) num_txt = go.GetComponent<ui::Label>();
+    if (Has(n, "name_txt")) name_txt = go.GetComponent<ui::Label>();
+    if (Has(n, "pvp_score_txt")) pvp_score_txt = go.GetComponent<ui::Label>();
+    if (Has(n, "rank_flag_icon")) rank_flag_icon = go.GetComponent<ui::Sprite>();
+  });
+  net::Event::registerOut("MyRank", net::Owner{this, "NGUIMyRankItem"}, "MyRank", [this](std::int32_t rank) { MyRank(rank); });
+}
+
+void NGUIMyRankItem::OnDestroy() { net::Event::deregisterOut(this); }
+
+void NGUIMyRankItem::MyRank(int rank) {
+  if (rank <= 9999 && num_txt) num_txt->text(std::to_string(rank));
+}
+
+void NGUIMyRankItem::OnEnable() {
+  if (!lobby::Connected()) return;
+  net::Entity& player = *net::App::player();
+  if (name_txt) name_txt->text(battle::EscapeMarkup(lobby::PropertyText(player, "name")));
+  const engine::Value* score = player.getProperty("pvp_score");
+  if (!score || score->IsNone()) return;
+  if (pvp_score_txt) pvp_score_txt->text(ValueText(*score));
+  if (rank_flag_icon)
+    rank_flag_icon->spriteName(NGUIFlagInfoPanel::FlagName(lobby::PropertyInt(player, "flag")));
 }
 
 // --- NGUIRankBonusPanel ---

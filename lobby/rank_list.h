@@ -4,6 +4,7 @@
 // NGUIRankBonusPanel, which announces the reward of the season that just ended.
 #include <array>
 #include <string>
+#include <vector>
 
 #include "engine/component.h"
 #include "engine/game_object.h"
@@ -37,6 +38,43 @@ class NGUIRankItem : public engine::Component {
 
  private:
   void ShowPlaceMark();
+};
+
+// The rank page: builds its 50 rows once, asks the server for the ladder (again when shown more
+// than 20 s after the last request), shows the tier badge and reward and the season's time left.
+class NGUIRankList : public engine::Component {
+ public:
+  NGUIRankList() = default;
+  NGUIRankList(const NGUIRankList& other);
+
+  int num = 0;
+  engine::Ref<engine::GameObject> item;  // the row template, which is also row 1
+  std::vector<engine::Ref<engine::GameObject>> items;
+  bool init = true;
+  bool tp = true;
+  engine::Ref<ui::Label> reward_count_txt, rank_time_txt;
+  engine::Ref<ui::Sprite> my_rank_icon;
+  float time = 0.f;
+
+  void Awake() override;
+  void OnEnable() override;
+  void LateUpdate() override;
+  void OnDestroy() override;
+  void onGetNextTime(int seconds);
+  int getNum() { return ++num; }
+};
+
+// The player's own row of the rank page.
+class NGUIMyRankItem : public engine::Component {
+ public:
+  engine::Ref<ui::Label> num_txt, name_txt, pvp_score_txt;
+  engine::Ref<ui::Sprite> rank_flag_icon;
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDestroy() override;
+  void MyRank(int rank);
+  void init() {}
 };
 
 class NGUIRankBonusPanel : public engine::Component {

@@ -19,6 +19,9 @@
 #include "engine/physics.h"
 #include "engine/render.h"
 #include "lobby/camera_effect.h"
+#include "lobby/daily_bonus.h"
+#include "lobby/stats_panels.h"
+#include "lobby/limited_offer.h"
 #include "lobby/finger_listenner.h"
 #include "lobby/flag_info_panel.h"
 #include "lobby/hangar_camera.h"
@@ -37,6 +40,8 @@
 #include "lobby/ui_table.h"
 #include "lobby/upgrade_screen.h"
 #include "online/client_app.h"
+#include "assets/scenes/online_scenes.h"
+#include "engine/reset.h"
 #include "ui/anchor.h"
 #include "ui/button.h"
 #include "ui/event_system.h"
@@ -52,6 +57,12 @@ using engine::Vector3;
 using namespace menu;
 
 namespace {
+
+net::AppSettings& ClientSettings() {
+  static net::AppSettings settings;
+  return settings;
+}
+const engine::StaticResetter kResetClientSettings("assets.ClientSettings", [] { ClientSettings() = {}; });
 
 // Depths of the layers: pages under the title bar, popups above both, the start cover on top.
 constexpr int kPageDepth = 5;
@@ -169,7 +180,9 @@ void BuildMainPage(GameObject& root, MainButton& menu) {
   Clickable(*page, "main_shop_button", 180.f, 520.f, 160, 60);
   Clickable(*page, "main_rank_button", 180.f, 420.f, 160, 60);
   Clickable(*page, "main_daily_button", 180.f, 320.f, 160, 60);
-  Clickable(*page, "limited_offer_button_bg", 180.f, 620.f, 160, 50);
+  auto offer = Clickable(*page, "limited_offer_button_bg", 180.f, 620.f, 160, 50);
+  auto offer_button = offer->AddComponent<LimitedOfferButton>();
+  offer_button->time_txt = Text(*offer, "offer_time_txt", {}, 0.f, -20.f);
   Clickable(*page, "main_video_button", 400.f, 620.f, 100, 50);
   Clickable(*page, "main_ads", 560.f, 620.f, 100, 50);
   Clickable(*page, "more_games_button", 720.f, 620.f, 100, 50);
@@ -386,7 +399,7 @@ void BuildPopups(GameObject& root, MainButton& menu) {
   slider->foregroundWidget = slider_go->GetComponent<ui::Sprite>();
   slider_go->AddComponent<NGUISensitive>();
   Text(*settings, "fps_label", "60", 1200.f, 40.f)->gameObject().AddComponent<NGUIFps>();
-  Close(*settings, "settings_close");
+  Close(*settings, "options_close");
 
   auto video = Page(root, "video_reward_panel", kPopupDepth);
   menu.video_reward_panel = video;
@@ -395,13 +408,13 @@ void BuildPopups(GameObject& root, MainButton& menu) {
   Text(*video, "cash_txt", {}, 700.f, 360.f);
   Text(*video, "info_txt", "Thanks for watching!", 640.f, 460.f);
   video->AddComponent<NGUIVideoReward>();
-  Close(*video, "video_reward_close");
+  Close(*video, "reward_popup_close");
 
   auto unlock = Page(root, "pvp_unlock_panel", kPopupDepth);
   menu.pvp_unlock_panel = unlock;
   Text(*unlock, "unlock_text", "Online battles are open!", 640.f, 420.f);
   Clickable(*unlock, "unlock_pvp_button", 640.f, 300.f, 200, 70);
-  Close(*unlock, "pvp_unlock_close");
+  Close(*unlock, "unlock_close");
 
   auto bonus = Page(root, "rank_bonus_panel", kPopupDepth);
   menu.rank_bonus_panel = bonus;
@@ -438,7 +451,7 @@ void BuildOffers(GameObject& root, MainButton& menu) {
 
   auto limited = Page(root, "limited_panel", kPopupDepth);
   menu.limited_panel = limited;
-  Text(*limited, "time_txt", {}, 640.f, 500.f);
+  limited->AddComponent<NGUILimitedPanel>()->time_txt = Text(*limited, "time_txt", {}, 640.f, 500.f);
   Clickable(*limited, "limited_show_ship", 500.f, 300.f, 180, 70);
   Clickable(*limited, "limited_buy", 780.f, 300.f, 180, 70);
   Close(*limited, "limited_close");
@@ -449,9 +462,12 @@ void BuildOffers(GameObject& root, MainButton& menu) {
   Text(*slot, "energy_time_txt", {}, 640.f, 420.f);
   Clickable(*slot, "refill_button", 520.f, 300.f, 180, 70);
   Clickable(*slot, "slot_video_button", 760.f, 300.f, 180, 70);
+  slot->AddComponent<NGUIButSlotPanel>();
 
   auto daily = Page(root, "daily_panel", kPopupDepth);
   menu.daily_panel = daily;
+  // The page's copy of a new day must be made before its items draw it: it registers first.
+  auto page = daily->AddComponent<DailyPanel>();
   for (int d = 1; d <= 7; ++d) {
     auto day = Group(*daily, "bonus_day_" + std::to_string(d), 120.f + 150.f * static_cast<float>(d - 1), 400.f);
     Picture(*day, "item", "jinbi02", 0.f, 20.f, 80, 80);
@@ -460,11 +476,17 @@ void BuildOffers(GameObject& root, MainButton& menu) {
     Picture(*day, "daily_day" + std::to_string(d) + "_done", "done", 0.f, 0.f, 60, 60);
     Picture(*day, "meiritexiao", "glow", 0.f, 0.f, 140, 170);
     Clickable(*day, "get_daily_bonus", 0.f, -100.f, 120, 50);
+    day->AddComponent<NGUIDailyItem>();
   }
-  auto gold = Group(*daily, "gold_bonus", 1100.f, 250.f);
+  // The page decides which day-7 reward shows; showing the page leaves both as they are.
+  auto rewards = Group(*daily, "day7_rewards");
+  KeepChildren(*rewards);
+  auto gold = Group(*rewards, "gold_bonus", 1100.f, 250.f);
   Picture(*gold, "gold_bonus_picture", "jinbi02");
-  auto ship = Group(*daily, "ship_bonus", 1100.f, 250.f);
+  auto ship = Group(*rewards, "ship_bonus", 1100.f, 250.f);
   Clickable(*ship, "chakan_Ship", 0.f, 0.f, 140, 60);
+  page->gold_bonus = gold;
+  page->ship_bonus = ship;
   Close(*daily, "daily_close", 1200.f, 620.f);
 }
 
@@ -490,10 +512,12 @@ void BuildOnlinePages(GameObject& root, MainButton& menu) {
   auto info = Page(root, "info_panel", kPopupDepth);
   menu.info_panel = info;
   StatsWidgets(*info);
+  info->AddComponent<NGUIInfoPanel>();
   Close(*info, "info_close");
   auto others = Page(root, "others_info_panel", kPopupDepth);
   menu.others_info_panel = others;
   StatsWidgets(*others);
+  others->AddComponent<NGUIOthersInfoPanel>();
   Close(*others, "others_info_close");
 
   auto rank = Page(root, "rank_panel", kPageDepth);
@@ -506,12 +530,18 @@ void BuildOnlinePages(GameObject& root, MainButton& menu) {
   auto mine = Group(*rank, "my_rank_row", 400.f, 620.f);
   for (const char* label : {"num_txt", "name_txt", "pvp_score_txt"}) Text(*mine, label);
   Picture(*mine, "rank_flag_icon", "flag0");
+  mine->AddComponent<NGUIMyRankItem>();
+  // The ladder's 50 rows, laid out one under the other.
   auto rows = Group(*rank, "rank_rows", 400.f, 540.f);
+  auto rows_table = rows->AddComponent<UITable>();
+  rows_table->columns = 1;
+  rows_table->sorted = true;
   auto row = Clickable(*rows, "rank_item_001", 0.f, 0.f, 600, 40);
   for (const char* label : {"num_txt", "name_txt", "pvp_score_txt"}) Text(*row, label);
   Picture(*row, "rank_flag_icon", "flag0");
   for (int i = 1; i <= 4; ++i) Picture(*row, "rank_icon_" + std::to_string(i), "place" + std::to_string(i), -280.f, 0.f, 30, 30);
   row->AddComponent<NGUIRankItem>();
+  rank->AddComponent<NGUIRankList>()->item = row;
 
   auto reg = Page(root, "register_panel", kPopupDepth);
   menu.register_panel = reg;
@@ -634,8 +664,9 @@ void BuildLoadingScene() {
   auto loading = screen->AddComponent<Loading>();
   loading->s = bar;
   loading->tips = Ref<engine::Transform>(&tips->transform());
-  // The online client lives from here on (it keeps itself across scene loads).
-  GameObject::Create("ClientApp")->AddComponent<ClientApp>();
+  // The online client and the world bridge live from the first load on (they keep themselves
+  // across scene loads; later copies give way to them).
+  if (!ClientApp::instance) BuildOnlineClient(ClientSettings());
 }
 
 void BuildMainMenu() {
@@ -681,6 +712,8 @@ void BuildLowMenu() {
   quit->AddComponent<ExitPanel>();
   menu->quit_panel = quit;
 }
+
+void SetClientSettings(const net::AppSettings& settings) { ClientSettings() = settings; }
 
 void RegisterMenuScenes() {
   RegisterShipShowTemplates();

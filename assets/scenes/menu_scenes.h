@@ -4,6 +4,7 @@
 // name its components bind) and "low_main" (the low tier's menu: a battle button, more games
 // and the quit panel). The builders are shared with the tests and the benchmarks.
 #include "engine/ref.h"
+#include "net/app.h"
 
 class MainButton;
 
@@ -12,6 +13,10 @@ namespace assets {
 // Registers "Loading", "test" and "low_main" and the templates they load ("Ship_Show/1" to
 // "Ship_Show/16", "Texiao/shengji"). Registering again is harmless.
 void RegisterMenuScenes();
+
+// The settings of the online client that "Loading" makes on its first load (engine::StaticReset
+// puts the defaults back).
+void SetClientSettings(const net::AppSettings& settings);
 
 // The scene builders, for tests that want one scene without the registry.
 void BuildLoadingScene();

@@ -9,6 +9,7 @@
 #include "battle/playing_button.h"
 #include "engine/engine.h"
 #include "engine/type_registry.h"
+#include "lobby/online_battle_hud.h"
 #include "online/client_app.h"
 #include "online/world.h"
 #include "ui/label.h"
@@ -22,9 +23,6 @@ using engine::Ref;
 namespace {
 
 // The lobby's components of this scene, when the lobby has registered them.
-void AddLobbyComponent(GameObject& go, const char* type) {
-  if (engine::TypeRegistry::Find(type)) go.AddComponent(type);
-}
 
 template <class W>
 Ref<W> Widget(GameObject& parent, const std::string& name) {
@@ -35,18 +33,25 @@ Ref<W> Widget(GameObject& parent, const std::string& name) {
 void BuildRow(GameObject& row) {
   for (const char* label : {"shipname", "playername", "killcount", "deathcount"}) Widget<ui::Label>(row, label);
   for (const char* sprite : {"flag", "ship_icon", "mvp_icon"}) Widget<ui::Sprite>(row, sprite);
-  AddLobbyComponent(row, "NGUIPlayerItem");
+  row.AddComponent<NGUIPlayerItem>();
 }
 
 // The panel shown while the server gathers the match: the selected ship, a tip and a clock.
 void BuildMatching(GameObject& panel) {
-  Widget<ui::Label>(panel, "ship_name");
-  Widget<ui::Label>(panel, "time");
-  for (const char* mark : {"ship_type_ca", "ship_type_bb", "ship_type_dd"}) GameObject::Create(mark, &panel.transform());
-  for (int i = 1; i <= 6; ++i) GameObject::Create("ship_lv_" + std::to_string(i), &panel.transform());
+  auto name = Widget<ui::Label>(panel, "ship_name");
+  auto clock = Widget<ui::Label>(panel, "time");
+  auto matching = panel.AddComponent<NGUIMatchingPanel>();
+  matching->ship_name = name;
+  matching->time = clock;
+  matching->ship_type_ca = GameObject::Create("ship_type_ca", &panel.transform());
+  matching->ship_type_bb = GameObject::Create("ship_type_bb", &panel.transform());
+  matching->ship_type_dd = GameObject::Create("ship_type_dd", &panel.transform());
+  for (int i = 1; i <= 6; ++i) matching->lvs.push_back(GameObject::Create("ship_lv_" + std::to_string(i), &panel.transform()));
   auto tips = GameObject::Create("tips", &panel.transform());
-  for (int i = 0; i < 3; ++i) Widget<ui::Label>(*tips, "tip" + std::to_string(i));
-  AddLobbyComponent(panel, "NGUIMatchingPanel");
+  const char* lines[] = {"Sink the enemy before the clock runs out.", "Crates heal and arm your ship.",
+                         "Torpedoes hit hard at close range."};
+  for (int i = 0; i < 3; ++i) Widget<ui::Label>(*tips, "tip_" + std::string(1, static_cast<char>('a' + i)))->text(lines[i]);
+  matching->tips = Ref<engine::Transform>(&tips->transform());
 }
 
 // The online battle: the HUD with its scoreboard and matching panel, the rig and a controller

@@ -1,5 +1,6 @@
 #include "net/app.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -77,6 +78,9 @@ struct Client {
   std::int32_t player_id = 0;
   std::uint64_t player_uuid = 0;
   std::deque<Inbound> inbox;
+  // Destroyed by the server in this physics step: still found by id until the main-thread
+  // events fired before their end have been delivered.
+  std::vector<std::shared_ptr<Entity>> leaving;
   // The main thread's view: LoginOk applied, its close not yet.
   bool session_open = false;
   std::shared_ptr<NetSide> net = std::make_shared<NetSide>();
@@ -556,6 +560,10 @@ void App::setDelayReference(std::function<double()> reference) {
   if (State().client) State().client->delay_reference = std::move(reference);
 }
 
+namespace {
+void FinishLeaving();
+}  // namespace
+
 void App::physicsStep() {
   std::shared_ptr<NetSide> net;
   std::function<double()> clock;
@@ -581,6 +589,7 @@ void App::physicsStep() {
   }
   ApplyReceived();
   Event::ProcessOutEvents();
+  FinishLeaving();
 }
 
 LinkState App::linkState() {
@@ -633,6 +642,28 @@ Entity* Known(std::int32_t id, const char* what) {
   return e;
 }
 
+void Retire(std::int32_t id) {
+  std::lock_guard lock(State().mutex);
+  if (!State().client) return;
+  auto it = State().client->entities.find(id);
+  if (it != State().client->entities.end()) State().client->leaving.push_back(it->second);
+}
+
+// Forgets the entities destroyed in this step, unless a new one took the id meanwhile.
+void FinishLeaving() {
+  std::vector<std::shared_ptr<Entity>> gone;
+  std::lock_guard lock(State().mutex);
+  if (!State().client) return;
+  Client& c = *State().client;
+  gone.swap(c.leaving);
+  for (const auto& e : gone) {
+    auto it = c.entities.find(e->id());
+    if (it == c.entities.end() || it->second != e) continue;
+    c.entities.erase(it);
+    if (c.player_id == e->id()) c.player_id = 0;
+  }
+}
+
 void ApplyMessage(msg::ServerMessage& message) {
   std::visit(
       [](auto& m) {
@@ -648,7 +679,7 @@ void ApplyMessage(msg::ServerMessage& message) {
         } else if constexpr (std::is_same_v<M, msg::Destroy>) {
           if (Entity* e = Known(m.id, "Destroy")) {
             LeaveWorld(*e);
-            App::removeEntity(m.id);
+            Retire(m.id);
           }
         } else if constexpr (std::is_same_v<M, msg::EnterWorld>) {
           Entity* e = Known(m.id, "EnterWorld");
@@ -675,6 +706,7 @@ void ApplyMessage(msg::ServerMessage& message) {
           if (e == nullptr || e->isControlled() == m.controlled) return;
           e->isControlled(m.controlled);
           e->onControlled(m.controlled);
+          Event::fireOut("onControlled", {e->ref(), engine::Value(m.controlled)});
         }
       },
       message);
@@ -756,7 +788,17 @@ Entity* App::addEntity(std::unique_ptr<Entity> entity) {
   std::shared_ptr<Entity> shared(std::move(entity));
   {
     std::lock_guard lock(State().mutex);
-    if (State().client && State().client->entities.emplace(id, shared).second) return shared.get();
+    if (State().client) {
+      Client& c = *State().client;
+      // An id the server destroyed earlier in this step goes to its new entity.
+      auto it = c.entities.find(id);
+      if (it != c.entities.end() &&
+          std::find(c.leaving.begin(), c.leaving.end(), it->second) != c.leaving.end()) {
+        if (c.player_id == id) c.player_id = 0;
+        c.entities.erase(it);
+      }
+      if (c.entities.emplace(id, shared).second) return shared.get();
+    }
   }
   engine::Log::Error(kChannel, present()
                                    ? "App::addEntity: id " + std::to_string(id) + " is already in use"

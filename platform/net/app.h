@@ -17,7 +17,8 @@
 // re-login; "onKicked"(uint16 code, both); "onDisableConnect"() (both) when a connection that
 // had logged in closes, for whatever reason; "xintiao"(int32 ms) when the tick's reply delay
 // moved more than 200 ms from the delay reference; "onEnterWorld"(entity) and
-// "onLeaveWorld"(entity) after the entity's own hooks; "set_position"(entity) for a jump or
+// "onLeaveWorld"(entity) after the entity's own hooks; "onControlled"(entity, bool) when the
+// server hands an entity's simulation to this client or takes it back; "set_position"(entity) for a jump or
 // "updatePosition"(entity) for a move, and "set_direction"(entity) when the heading changed.
 // Network-side events it handles: "login"(text name, text or none password, bytes) and
 // "reLoginBaseapp"().
@@ -118,7 +119,8 @@ class App {
   // Forgets the entity; one kept through entityRef lives on until released. Clears the player
   // when it was the player entity.
   static void removeEntity(std::int32_t id);
-  // nullptr when no entity has the id.
+  // nullptr when no entity has the id. One the server destroyed is still found until the end
+  // of the physics step that applied it, so that the events fired before its end reach it.
   static Entity* findEntity(std::int32_t id);
   static Entity* findEntity(engine::EntityId id) { return findEntity(id.id); }
   // Shares ownership: for holders that keep an entity across frames.

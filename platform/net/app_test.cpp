@@ -92,7 +92,7 @@ class AppTest : public ::testing::Test {
                         "onEnterWorld",          "onLeaveWorld",
                         "set_position",          "updatePosition",
                         "set_direction",         "onReLoginBaseappSuccessfully",
-                        "onReLoginBaseappFailed"} {}
+                        "onReLoginBaseappFailed", "onControlled"} {}
   };
   std::optional<Recorder> recorder_;
   engine::LogCapture log_;
@@ -132,7 +132,8 @@ TEST_F(AppTest, LoginSendsTheCredentialsAndTheServersEntitiesAreApplied) {
   EXPECT_EQ(App::findEntity(6), nullptr);
   EXPECT_EQ(recorder_->take(),
             (std::vector<std::string>{"onEnterWorld(entity(5))", "set_position(entity(5))", "set_direction(entity(5))",
-                                      "updatePosition(entity(5))", "onLeaveWorld(entity(5))"}));
+                                      "updatePosition(entity(5))", "onControlled(entity(6), true)",
+                                      "onLeaveWorld(entity(5))"}));
 }
 
 TEST_F(AppTest, ARefusedLoginFiresItsCodeOnBothLanesAndClosesWithoutDisconnectNotice) {
