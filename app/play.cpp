@@ -546,7 +546,6 @@ class Session {
   bool quit_ = false;
   bool attached_ = false;
   int log_sink_ = 0;
-  int step_hook_ = 0;
   int audio_sub_ = 0;
   std::mutex log_mutex_;
   std::vector<std::string> pending_log_;
@@ -573,7 +572,6 @@ void Session::Stop() {
   started_ = false;
   if (log_sink_) engine::Log::RemoveSink(log_sink_);
   if (audio_sub_) engine::AudioLog::Current().Unsubscribe(audio_sub_);
-  if (step_hook_) engine::Engine::Current().RemoveHook(step_hook_);
   loop_.reset();
   engine::Engine::Reset();
   net::App::Destroy();
@@ -644,9 +642,6 @@ bool Session::Start(std::string& error) {
     if (IsMenuScene(engine::SceneManager::GetActiveSceneName())) Line("sound: " + a.clip);
   });
 
-  // The online client's start-up component delivers the bus's events but does not run the
-  // client's logic step; the host runs it at each physics step.
-  if (o_.online) step_hook_ = engine::Engine::Current().AddHook(engine::FramePhase::FixedStep, [] { net::App::physicsStep(); });
   loop_ = std::make_unique<HostLoop>(o_.fps, transcript_);
   loop_->observer = [this] { Observe(); };
   Line(std::string("naval play: seed ") + std::to_string(o_.seed) + ", " + Fixed(o_.fps, 0) + " fps, " +

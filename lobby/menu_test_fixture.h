@@ -67,9 +67,6 @@ class OnlineMenuTest : public MenuTest {
     client.own_thread = false;
     client.clock = [] { return static_cast<double>(engine::Time::unscaledTime()); };
     assets::SetClientSettings(client);
-    // The online client's start-up component delivers the bus's events but does not run the
-    // client's logic step; the test runs it at each physics step.
-    step_hook_ = engine().AddHook(engine::FramePhase::FixedStep, [] { net::App::physicsStep(); });
     hook_ = engine().AddHook(engine::FramePhase::EndFrame, [this] {
       if (!srv) srv = std::make_unique<server::Server>(settings, ":memory:", clock);
       if (!attached_ && net::App::present()) {
@@ -85,7 +82,6 @@ class OnlineMenuTest : public MenuTest {
   }
   void TearDown() override {
     engine().RemoveHook(hook_);
-    engine().RemoveHook(step_hook_);
     net::App::Destroy();
     if (srv) srv->shutdown();
     srv.reset();
@@ -104,7 +100,7 @@ class OnlineMenuTest : public MenuTest {
   }
 
  private:
-  int hook_ = 0, step_hook_ = 0;
+  int hook_ = 0;
   bool attached_ = false;
 };
 
