@@ -10,7 +10,7 @@
 #include "lobby/lobby_link.h"
 #include "lobby/main_button.h"
 #include "lobby/name_walk.h"
-#include "net/app.h"
+#include "online/online_link.h"
 #include "net/event.h"
 
 using Korvel::Constant::MyEnvironment;

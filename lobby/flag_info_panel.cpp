@@ -5,7 +5,7 @@
 #include "core/ui_button_listenner.h"
 #include "engine/reset.h"
 #include "lobby/lobby_link.h"
-#include "net/app.h"
+#include "online/online_link.h"
 #include "net/event.h"
 
 const std::array<std::string, 64> NGUIFlagInfoPanel::flag_names = {
@@ -87,7 +87,7 @@ void NGUIFlagInfoPanel::register_() {
     Pop("name is wrong.");
     return;
   }
-  net::Entity* player = lobby::Connected() ? net::App::player() : nullptr;
+  net::Entity* player = lobby::Connected() ? online::Player() : nullptr;
   if (!player) {
     Pop("Network connection failed!");
     return;

@@ -11,7 +11,7 @@
 #include "core/file_utils.h"
 #include "engine/reset.h"
 #include "engine/value.h"
-#include "net/app.h"
+#include "online/online_link.h"
 #include "online/account.h"
 
 namespace lobby {
@@ -42,11 +42,11 @@ void Waits(std::string_view what) {
 
 }  // namespace
 
-bool Connected() { return net::App::connected() && net::App::player() != nullptr; }
+bool Connected() { return online::Connected(); }
 
 net::Entity* LobbyAccount() {
   if (!Connected()) return nullptr;
-  net::Entity* player = net::App::player();
+  net::Entity* player = online::Player();
   return player && player->isAccount() ? player : nullptr;
 }
 

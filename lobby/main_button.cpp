@@ -32,7 +32,7 @@
 #include "lobby/title_bar.h"
 #include "lobby/ui_table.h"
 #include "net/event.h"
-#include "online/client_app.h"
+#include "online/online_link.h"
 #include "ui/event_listener.h"
 
 using Korvel::Constant::MyEnvironment;
@@ -397,10 +397,7 @@ void MainButton::pvp() {
     Change(MainUIStatus::BuySlot);
     return;
   }
-  if (ClientApp::instance) {
-    ClientApp::instance->game = true;
-    ClientApp::instance->check_time = -3.f;
-  }
+  online::WantBattle(true);
   LoadScene("ri");
   Flurry().PVP_Click();
 }

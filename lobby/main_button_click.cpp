@@ -22,7 +22,7 @@
 #include "lobby/ship_items.h"
 #include "lobby/ship_shop.h"
 #include "lobby/upgrade_screen.h"
-#include "net/app.h"
+#include "online/online_link.h"
 #include "net/event.h"
 
 using Korvel::Constant::MyEnvironment;
@@ -48,7 +48,7 @@ engine::Ref<T> ParentComponent(engine::GameObject& go) {
 // A base call on the connected player entity; without one nothing is sent, the failed
 // connection shows and no spinner starts.
 bool PlayerCall(const char* method) {
-  net::Entity* player = lobby::Connected() ? net::App::player() : nullptr;
+  net::Entity* player = lobby::Connected() ? online::Player() : nullptr;
   if (!player) {
     Pop(kNoConnection);
     return false;
@@ -268,7 +268,7 @@ bool MainButton::ByState(engine::GameObject& widget) {
             // the last grade is reached
           } else if (grade >= 0 && static_cast<std::size_t>(grade) < s->up_price_list.size() &&
                      env.Cash_1() >= s->up_price_list[static_cast<std::size_t>(grade)]) {
-            lobby::AccountUpdateShip(*net::App::player(), env.Ship(), system);
+            lobby::AccountUpdateShip(*online::Player(), env.Ship(), system);
           } else {
             Flurry().Coins_Open("Upgrade");
             Change(S::Recharge_1);

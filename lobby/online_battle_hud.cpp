@@ -18,7 +18,7 @@
 #include "lobby/flag_info_panel.h"
 #include "lobby/lobby_link.h"
 #include "lobby/name_walk.h"
-#include "net/app.h"
+#include "online/online_link.h"
 #include "net/event.h"
 
 using Korvel::Constant::MyEnvironment;
@@ -129,13 +129,13 @@ void NGUIPlayerItem::setEntity(engine::EntityId entity) {
   en = entity;
   id = entity.id;
   bound = true;
-  net::Entity* e = net::App::findEntity(entity);
+  net::Entity* e = online::FindEntity(entity);
   if (!e) {
     Dev::Log::E("NGUIPlayerItem: no entity " + std::to_string(entity.id));
     return;
   }
   const std::optional<int> model = TextInt(PropertyShown(*e, "modelID"));
-  if (net::App::player() == e)
+  if (online::Player() == e)
     for (auto* label : {&shipname, &playername, &killcount, &deathcount})
       if (*label) (*label)->color(player_color);
   ship = model ? MyEnvironment::GetInstance().getShip(*model % 10000) : nullptr;
@@ -154,7 +154,7 @@ void NGUIPlayerItem::setEntity(engine::EntityId entity) {
 
 void NGUIPlayerItem::Update() {
   if (!bound) return;
-  net::Entity* e = net::App::findEntity(en);
+  net::Entity* e = online::FindEntity(en);
   if (!e) return;
   if (killcount) killcount->text(PropertyShown(*e, "kills"));
   if (playername) playername->text(battle::EscapeMarkup(PropertyShown(*e, "name")));

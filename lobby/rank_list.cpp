@@ -16,7 +16,7 @@
 #include "lobby/flag_info_panel.h"
 #include "lobby/lobby_link.h"
 #include "lobby/name_walk.h"
-#include "net/app.h"
+#include "online/online_link.h"
 #include "net/event.h"
 
 using lobby::Has;
@@ -94,7 +94,7 @@ void NGUIRankItem::click() {
     Dev::Log::E("NGUIRankItem: the row's player id \"" + uuid + "\" is not a decimal integer; nothing is asked");
     return;
   }
-  net::App::player()->baseCall("getPlayerInfo", {engine::Value(id)});
+  online::Player()->baseCall("getPlayerInfo", {engine::Value(id)});
   net::Event::fireOut("juhua", {engine::Value(true)});
 }
 
@@ -145,7 +145,7 @@ void NGUIRankList::LateUpdate() {
   }
   if (tp && lobby::LobbyAccount()) {
     tp = false;
-    net::App::player()->baseCall("reqRankList");
+    online::Player()->baseCall("reqRankList");
     // An absent cached score reads as the default score, as everywhere else.
     const int tier = Korvel::Constant::MyUtil::fenji(lobby::StoredInt("pvp_score", 1000));
     if (my_rank_icon) my_rank_icon->spriteName("bg_rank_icon0" + std::to_string(tier));
@@ -184,7 +184,7 @@ void NGUIMyRankItem::MyRank(int rank) {
 
 void NGUIMyRankItem::OnEnable() {
   if (!lobby::Connected()) return;
-  net::Entity& player = *net::App::player();
+  net::Entity& player = *online::Player();
   if (name_txt) name_txt->text(battle::EscapeMarkup(lobby::PropertyText(player, "name")));
   const engine::Value* score = player.getProperty("pvp_score");
   if (!score || score->IsNone()) return;
