@@ -61,6 +61,7 @@ void BM_CombineMeshesAndTextures64(benchmark::State& state) {
     state.ResumeTiming();
     c->Combine();
     state.PauseTiming();
+    if (!c->atlas) state.SkipWithError("no atlas made");
     for (auto& o : objects) engine::Destroy(o);
     engine::Destroy(&c->gameObject());
     h.Step();
@@ -85,6 +86,8 @@ void BM_TextureCombiner64(benchmark::State& state) {
     const auto rects = c->PackAndSetTextures(objects, found);
     c->CheckSize(c->combined2Texture, objects, rects, found);
     state.PauseTiming();
+    // The mixed sizes do not fit at full size: the resize and second packing must have run.
+    if (c->textureMap.empty()) state.SkipWithError("nothing was resized");
     for (auto& o : objects) engine::Destroy(o);
     engine::Destroy(&c->gameObject());
     h.Step();
@@ -142,6 +145,7 @@ void BM_ArmSolve(benchmark::State& state) {
   ik->isEnable = false;
   go->SetActive(true);
   h.Step();
+  if (!ik->upperArmAxisCorrection) state.SkipWithError("the solver is not set up");
   for (auto _ : state) ik->CalculateIk();
 }
 BENCHMARK(BM_ArmSolve)->Unit(benchmark::kMicrosecond);

@@ -14,18 +14,17 @@
 
 namespace {
 
-// Fits one attribute of a part to its vertex count: padded with `fill` or cut, with a log line.
+// Appends one attribute of a part fitted to its vertex count: padded with `fill` or cut, with a log line.
 template <class T>
-std::vector<T> Fit(const std::vector<T>& values, std::size_t vertices, const T& fill, const char* what,
-                   const engine::MeshFilter& part) {
-  std::vector<T> out(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(std::min(values.size(), vertices)));
+void AppendFitted(std::vector<T>& out, const std::vector<T>& values, std::size_t vertices, const T& fill, const char* what,
+                  const engine::MeshFilter& part) {
+  out.insert(out.end(), values.begin(), values.begin() + static_cast<std::ptrdiff_t>(std::min(values.size(), vertices)));
   if (values.size() != vertices) {
     Dev::Log::E("MeshMerger: \"" + part.gameObject().name() + "\" has " + std::to_string(values.size()) + " " + what +
                 " for " + std::to_string(vertices) + " vertices; " + (values.size() < vertices ? "padded" : "cut") +
                 " to match");
-    out.resize(vertices, fill);
+    out.resize(out.size() + (vertices - std::min(values.size(), vertices)), fill);
   }
-  return out;
 }
 
 struct Part {
@@ -58,7 +57,7 @@ void MeshMerger::Merge() {
     }
     parts.push_back({filter, mesh});
     vertexTotal += mesh->vertexCount();
-    indexTotal += static_cast<std::int64_t>(mesh->triangles().size());
+    for (const auto& sub : mesh->subMeshIndices()) indexTotal += static_cast<std::int64_t>(sub.size());
     anyNormals = anyNormals || !mesh->normals().empty();
     anyUv = anyUv || !mesh->uv().empty();
   }
@@ -82,6 +81,8 @@ void MeshMerger::Merge() {
   vertices.reserve(static_cast<std::size_t>(vertexTotal));
   weights.reserve(static_cast<std::size_t>(vertexTotal));
   triangles.reserve(static_cast<std::size_t>(indexTotal));
+  if (anyNormals) normals.reserve(static_cast<std::size_t>(vertexTotal));
+  if (anyUv) uv.reserve(static_cast<std::size_t>(vertexTotal));
   // Slots of skipped entries stay empty at the end.
   std::vector<engine::Ref<engine::Transform>> bones(slots);
   std::vector<engine::Matrix4x4> bindposes(slots, engine::Matrix4x4(0.f));
@@ -89,7 +90,12 @@ void MeshMerger::Merge() {
   int bone = 0;
   for (const Part& p : parts) {
     const int offset = static_cast<int>(vertices.size());
-    for (int index : p.mesh->triangles()) triangles.push_back(index + offset);
+    for (const auto& sub : p.mesh->subMeshIndices()) {
+      const std::size_t at = triangles.size();
+      triangles.resize(at + sub.size());
+      std::transform(sub.begin(), sub.end(), triangles.begin() + static_cast<std::ptrdiff_t>(at),
+                     [offset](int index) { return index + offset; });
+    }
     bones[static_cast<std::size_t>(bone)] = engine::Ref<engine::Transform>(&p.filter->transform());
     bindposes[static_cast<std::size_t>(bone)] = engine::Matrix4x4(1.f);
     const auto count = static_cast<std::size_t>(p.mesh->vertexCount());
@@ -98,14 +104,8 @@ void MeshMerger::Merge() {
     w.boneIndex0 = bone;
     w.weight0 = 1.f;
     weights.insert(weights.end(), count, w);
-    if (anyNormals) {
-      auto fitted = Fit(p.mesh->normals(), count, engine::Vector3(0.f), "normals", *p.filter);
-      normals.insert(normals.end(), fitted.begin(), fitted.end());
-    }
-    if (anyUv) {
-      auto fitted = Fit(p.mesh->uv(), count, engine::Vector2(0.f), "texture coordinates", *p.filter);
-      uv.insert(uv.end(), fitted.begin(), fitted.end());
-    }
+    if (anyNormals) AppendFitted(normals, p.mesh->normals(), count, engine::Vector3(0.f), "normals", *p.filter);
+    if (anyUv) AppendFitted(uv, p.mesh->uv(), count, engine::Vector2(0.f), "texture coordinates", *p.filter);
     if (auto renderer = p.filter->GetComponent<engine::MeshRenderer>()) renderer->enabled(false);
     ++bone;
   }

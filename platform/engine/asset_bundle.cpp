@@ -765,9 +765,11 @@ void AssetBundleWriter::AddObject(const GameObject& root) {
 }
 
 std::vector<std::uint8_t> AssetBundleWriter::Bytes() const {
-  std::vector<std::uint8_t> out(AssetBundle::kMagic, AssetBundle::kMagic + 4);
+  // Header filled in place: GCC 12 at -O3 mistakes a ranged insert here for an out-of-bounds copy.
+  std::vector<std::uint8_t> out(8);
   const std::uint32_t v = AssetBundle::kVersion;
-  out.insert(out.end(), reinterpret_cast<const std::uint8_t*>(&v), reinterpret_cast<const std::uint8_t*>(&v) + 4);
+  std::memcpy(out.data(), AssetBundle::kMagic, 4);
+  std::memcpy(out.data() + 4, &v, 4);
   json::to_cbor(doc_->root, out);
   return out;
 }

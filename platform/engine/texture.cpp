@@ -1,9 +1,12 @@
 #include "engine/texture.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <numeric>
+#include <optional>
 
 #include "engine/log.h"
 #include "engine/reset.h"
@@ -41,6 +44,62 @@ bool Shelf(const std::vector<std::pair<int, int>>& sizes, const std::vector<std:
     row = std::max(row, h);
   }
   return true;
+}
+
+// Bilinear resampling of sw x sh pixels (edges clamped) to w x h: GetPixelBilinear at each pixel
+// centre, with the same arithmetic but the column and row terms worked out once. put(i, j, colour)
+// takes each pixel.
+template <class Put>
+void ResampleClamped(const Color32* pixels, int sw, int sh, int w, int h, Put put) {
+  if (sw == 0 || sh == 0) {
+    const Color32 clear = Color32::From(Color::clear);
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) put(i, j, clear);
+    return;
+  }
+  struct Tap {
+    std::size_t lo, hi;
+    float t;
+  };
+  const auto taps = [](int n, int size) {
+    std::vector<Tap> out(static_cast<std::size_t>(std::max(n, 0)));
+    for (int i = 0; i < n; ++i) {
+      const float u = (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
+      const float f = u * static_cast<float>(size) - 0.5f;
+      const float f0 = std::floor(f);
+      const int k = static_cast<int>(f0);
+      out[static_cast<std::size_t>(i)] = {static_cast<std::size_t>(std::clamp(k, 0, size - 1)),
+                                          static_cast<std::size_t>(std::clamp(k + 1, 0, size - 1)), f - f0};
+    }
+    return out;
+  };
+  static const std::array<float, 256> unit = [] {
+    std::array<float, 256> a{};
+    for (int k = 0; k < 256; ++k) a[static_cast<std::size_t>(k)] = Color32(static_cast<std::uint8_t>(k), 0, 0, 0).ToColor().r;
+    return a;
+  }();
+  const auto xs = taps(w, sw), ys = taps(h, sh);
+  const auto sws = static_cast<std::size_t>(sw);
+  for (int j = 0; j < h; ++j) {
+    const Tap& y = ys[static_cast<std::size_t>(j)];
+    const Color32* bottom = pixels + y.lo * sws;
+    const Color32* top = pixels + y.hi * sws;
+    for (int i = 0; i < w; ++i) {
+      const Tap& x = xs[static_cast<std::size_t>(i)];
+      // Four channels side by side, so the compiler can work them as one vector.
+      static_assert(sizeof(Color32) == 4);
+      const Color32 corners[4] = {bottom[x.lo], bottom[x.hi], top[x.lo], top[x.hi]};
+      std::uint8_t bytes[4][4];
+      std::memcpy(bytes, corners, sizeof bytes);
+      float mixed[4];
+      for (int k = 0; k < 4; ++k) {
+        const float lower = unit[bytes[0][k]] + (unit[bytes[1][k]] - unit[bytes[0][k]]) * x.t;
+        const float upper = unit[bytes[2][k]] + (unit[bytes[3][k]] - unit[bytes[2][k]]) * x.t;
+        mixed[k] = lower + (upper - lower) * y.t;
+      }
+      put(i, j, Color32::From(Color(mixed[0], mixed[1], mixed[2], mixed[3])));
+    }
+  }
 }
 
 }  // namespace
@@ -212,17 +271,14 @@ void Texture2D::Resize(int width, int height, TextureFormat format, bool mipmap)
 void Texture2D::ScaleBilinear(int width, int height) {
   CheckReadable();
   if (width < 0 || height < 0) throw TextureError("Scale of '" + name_ + "' to a negative size " + Size(width, height));
-  Texture2D source = *this;
-  source.wrap_mode_ = TextureWrapMode::Clamp;  // edges must not bleed across when resizing
+  // Edges clamped, so they do not bleed across when resizing.
+  const std::vector<Color32> source = std::move(pixels_);
+  const int source_width = width_, source_height = height_;
   pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Store(Color32{}));
   width_ = width;
   height_ = height;
-  for (int j = 0; j < height; ++j)
-    for (int i = 0; i < width; ++i) {
-      const float u = (static_cast<float>(i) + 0.5f) / static_cast<float>(width);
-      const float v = (static_cast<float>(j) + 0.5f) / static_cast<float>(height);
-      pixels_[Index(i, j)] = Store(source.GetPixelBilinear(u, v));
-    }
+  ResampleClamped(source.data(), source_width, source_height, width, height,
+                  [this](int i, int j, Color32 c) { pixels_[Index(i, j)] = Store(c); });
 }
 
 std::vector<Rect> Texture2D::PackTextures(const std::vector<std::shared_ptr<Texture2D>>& textures, int padding,
@@ -265,29 +321,22 @@ std::vector<Rect> Texture2D::PackTextures(const std::vector<std::shared_ptr<Text
     if (shrink > (1 << 24)) throw TextureError("PackTextures: " + std::to_string(unique.size()) + " textures cannot fit an atlas of " + std::to_string(limit));
   }
 
-  // Sources may include this texture itself: copy them before resizing.
-  std::vector<Texture2D> sources;
-  sources.reserve(unique.size());
-  for (const Texture2D* t : unique) {
-    sources.push_back(*t);
-    sources.back().wrap_mode_ = TextureWrapMode::Clamp;
-  }
+  // Sources may include this texture itself: that one is copied before resizing.
+  std::optional<Texture2D> self;
+  if (std::find(unique.begin(), unique.end(), this) != unique.end()) self.emplace(*this);
   Resize(atlas, atlas);
   for (std::size_t k = 0; k < unique.size(); ++k) {
-    const Texture2D& src = sources[k];
+    const Texture2D& src = unique[k] == this ? *self : *unique[k];
     const Placement& p = placed[k];
-    const bool same = p.w == src.width() && p.h == src.height();
-    for (int j = 0; j < p.h; ++j)
-      for (int i = 0; i < p.w; ++i) {
-        Color32 c;
-        if (same) {
-          c = src.pixels_[src.Index(i, j)];
-        } else {
-          c = Color32::From(src.GetPixelBilinear((static_cast<float>(i) + 0.5f) / static_cast<float>(p.w),
-                                                 (static_cast<float>(j) + 0.5f) / static_cast<float>(p.h)));
-        }
-        pixels_[Index(p.x + i, p.y + j)] = Store(c);
+    if (p.w == src.width() && p.h == src.height()) {
+      for (int j = 0; j < p.h; ++j) {
+        const auto from = src.pixels_.begin() + static_cast<std::ptrdiff_t>(src.Index(0, j));
+        std::transform(from, from + p.w, pixels_.begin() + static_cast<std::ptrdiff_t>(Index(p.x, p.y + j)),
+                       [this](Color32 c) { return Store(c); });
       }
+    } else {
+      ResampleClamped(src.pixels_.data(), src.width(), src.height(), p.w, p.h, [&](int i, int j, Color32 c) { pixels_[Index(p.x + i, p.y + j)] = Store(c); });
+    }
   }
 
   std::vector<Rect> rects(textures.size());
