@@ -1,6 +1,7 @@
 #include "engine/asset_bundle.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -765,9 +766,13 @@ void AssetBundleWriter::AddObject(const GameObject& root) {
 }
 
 std::vector<std::uint8_t> AssetBundleWriter::Bytes() const {
-  std::vector<std::uint8_t> out(AssetBundle::kMagic, AssetBundle::kMagic + 4);
+  // The header is built in a fixed array: an insert from a 4-byte object trips a false
+  // out-of-bounds warning in GCC 12 at -O3.
+  std::array<std::uint8_t, 8> header{};
+  std::memcpy(header.data(), AssetBundle::kMagic, 4);
   const std::uint32_t v = AssetBundle::kVersion;
-  out.insert(out.end(), reinterpret_cast<const std::uint8_t*>(&v), reinterpret_cast<const std::uint8_t*>(&v) + 4);
+  std::memcpy(header.data() + 4, &v, 4);
+  std::vector<std::uint8_t> out(header.begin(), header.end());
   json::to_cbor(doc_->root, out);
   return out;
 }
