@@ -477,8 +477,9 @@ std::string OnlineUsage() {
 OnlineParse ParseOnlineOptions(const std::vector<std::string>& args) {
   OnlineParse r;
   OnlineOptions o;
-  // The options shared with missions go through the mission parser, behind a command it knows.
-  std::vector<std::string> shared = {"tutorial"};
+  // The options shared with missions go through the mission parser, behind a command it knows;
+  // a mission's, since the tutorial's rules for its shipped script do not apply online.
+  std::vector<std::string> shared = {"mission", "1"};
   auto fail = [&](std::string why) {
     r.error = std::move(why);
     return r;

@@ -1,8 +1,11 @@
 // A whole online match in process, as `naval online --in-process --autopilot` plays it: the game
 // from the loading screen through the login, sign-up, menus and a full match of six ships (five
 // of them bots this client steers) to the result and the account back, with the development
-// server stepped on the same simulated clock. "speedup" is game seconds per real second.
+// server stepped on the same simulated clock. "speedup" is game seconds per real second,
+// "cpu_speedup" game seconds per CPU second of this thread (the whole run, the server's password
+// hashes included, is on it).
 #include <benchmark/benchmark.h>
+#include <time.h>
 
 #include <chrono>
 #include <filesystem>
@@ -16,6 +19,13 @@
 
 namespace {
 
+// CPU time of this thread: what other jobs on a shared machine take is not counted.
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 void PlayOnlineMatch(benchmark::State& state, double battle_seconds) {
   naval::app::OnlineOptions o;
   o.in_process = true;
@@ -28,7 +38,7 @@ void PlayOnlineMatch(benchmark::State& state, double battle_seconds) {
   o.game.data_dir = dir.string();
   server::Settings settings;
   settings.battle_seconds = battle_seconds;
-  double game_seconds = 0, real_seconds = 0;
+  double game_seconds = 0, real_seconds = 0, cpu_seconds = 0;
   int frames = 0;
   for (auto _ : state) {
     std::ostringstream out;
@@ -37,19 +47,29 @@ void PlayOnlineMatch(benchmark::State& state, double battle_seconds) {
     with.store = store.get();
     with.server_settings = settings;
     const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = ThreadSeconds();
     const naval::app::OnlineRunResult r = naval::app::RunOnline(o, out, with);
+    const double cpu_end = ThreadSeconds();
     const auto end = std::chrono::steady_clock::now();
     if (!r.error.empty() || !r.account_back) {
       state.SkipWithError(("the match did not end with the account back: " + r.error).c_str());
       return;
     }
+    // A match cut short (no battle, or a battle without its result) is no speed-up.
+    if (!r.result.Is<engine::ValueMap>()) {
+      state.SkipWithError("the match ended without a battle result");
+      return;
+    }
     game_seconds += r.game_seconds;
     real_seconds += std::chrono::duration<double>(end - start).count();
+    cpu_seconds += cpu_end - cpu_start;
     frames = r.frames;
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   state.counters["speedup"] = real_seconds > 0 ? game_seconds / real_seconds : 0;
+  state.counters["cpu_speedup"] = cpu_seconds > 0 ? game_seconds / cpu_seconds : 0;
+  state.counters["cpu_ms"] = state.iterations() ? 1000.0 * cpu_seconds / static_cast<double>(state.iterations()) : 0;
   state.counters["frames"] = frames;
   state.counters["game_s"] = state.iterations() ? game_seconds / static_cast<double>(state.iterations()) : 0;
 }

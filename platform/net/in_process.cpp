@@ -168,8 +168,11 @@ std::string InProcessClientLink::peer() const { return pipe_->name; }
 
 void InProcessClientLink::pump(Clock::time_point deadline) {
   std::unique_lock lock(pipe_->mutex);
-  pipe_->cv.wait_until(lock, deadline,
-                       [&] { return !pipe_->to_client.frames.empty() || pipe_->closed || pipe_->interrupted; });
+  // A deadline already passed (a poll) asks for no wait: a timed wait would still cost a futex
+  // call every frame.
+  if (deadline > Clock::now())
+    pipe_->cv.wait_until(lock, deadline,
+                         [&] { return !pipe_->to_client.frames.empty() || pipe_->closed || pipe_->interrupted; });
   pipe_->interrupted = false;
 }
 
