@@ -115,7 +115,7 @@ TEST(MissionRun, AnEscortMissionNamesItsSunkTeammateAnAlly) {
     struck = true;
     g->teammate->dam(1e9f);
   };
-  const RunResult r = RunGame(o, out, {.store = memory.get(), .script = nullptr, .on_frame = strike});
+  const RunResult r = RunGame(o, out, {.store = memory.get(), .script = nullptr, .on_frame = strike, .before_battle = {}});
   const std::string transcript = out.str();
   ASSERT_TRUE(r.handed_off) << transcript;
   EXPECT_TRUE(Has(transcript, "sunk: ally Protect (bb)")) << transcript;

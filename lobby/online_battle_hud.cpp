@@ -129,7 +129,7 @@ void NGUIPlayerItem::setEntity(engine::EntityId entity) {
   en = entity;
   id = entity.id;
   bound = true;
-  net::Entity* e = online::FindEntity(entity);
+  net::Entity* e = online::FindEntity(entity.id);
   if (!e) {
     Dev::Log::E("NGUIPlayerItem: no entity " + std::to_string(entity.id));
     return;
@@ -154,7 +154,7 @@ void NGUIPlayerItem::setEntity(engine::EntityId entity) {
 
 void NGUIPlayerItem::Update() {
   if (!bound) return;
-  net::Entity* e = online::FindEntity(en);
+  net::Entity* e = online::FindEntity(en.id);
   if (!e) return;
   if (killcount) killcount->text(PropertyShown(*e, "kills"));
   if (playername) playername->text(battle::EscapeMarkup(PropertyShown(*e, "name")));
