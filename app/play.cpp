@@ -906,6 +906,7 @@ bool Session::Apply(const PlayStep& s) {
     case K::Host:
       if (s.subject == "video") {
         host_->settings().video_ready = s.on;
+        host_->Post(s.on ? "onVideoFetchCompleted" : "onVideoFetchFailed");
         Line(std::string("host video ") + (s.on ? "ready" : "not ready"));
       } else if (s.on) {
         host_->ClearScript("purchase");

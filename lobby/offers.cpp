@@ -8,6 +8,7 @@
 #include "core/dev.h"
 #include "core/ui_button_listenner.h"
 #include "lobby/lobby_link.h"
+#include "lobby/main_button.h"
 #include "lobby/name_walk.h"
 #include "net/event.h"
 
@@ -79,4 +80,60 @@ void NGUIVideoReward::OnEnable() {
     UIButtonListenner::on(ranyou_icon);
   else if (cash_icon)
     UIButtonListenner::on(engine::Ref<engine::GameObject>(&cash_icon->gameObject()));
+}
+
+// --- NGUIVideoButton ---
+
+void NGUIVideoButton::Awake() {
+  b = gameObject().GetComponent<ui::Button>();
+  if (!b) b = gameObject().AddComponent<ui::Button>();
+  en = &Korvel::Constant::MyEnvironment::GetInstance();
+  lobby::Walk(gameObject(), lobby::Order::PreOrder, [this](engine::GameObject& go) {
+    const std::string& n = go.name();
+    if (n == "diamond") diamond = go.GetComponent<ui::Sprite>();
+    if (n == "cash") cash = go.GetComponent<ui::Sprite>();
+    if (n == "you") you = go.GetComponent<ui::Sprite>();
+  });
+}
+
+void NGUIVideoButton::OnEnable() { ui = MainButton::instance; }
+
+void NGUIVideoButton::ShowOnly(const engine::Ref<ui::Sprite>& shown, const engine::Ref<ui::Sprite>& hidden) {
+  if (!shown->gameObject().activeSelf()) UIButtonListenner::on(engine::Ref<engine::GameObject>(&shown->gameObject()));
+  if (hidden->gameObject().activeSelf()) UIButtonListenner::off(engine::Ref<engine::GameObject>(&hidden->gameObject()));
+}
+
+void NGUIVideoButton::Update() {
+  if (!MainButton::instance || MainButton::instance->start_time < 1.f) return;
+  net::Entity* account = lobby::LobbyAccount();
+  if (!account) {
+    if (tt == VideoType::qian && diamond && cash) ShowOnly(diamond, cash);
+    return;
+  }
+  if (!b) return;
+  if (!account->getProperty("last_video_time")) {
+    const engine::Color off = b->disabledColor.value_or(color);
+    if (!b->disabledColor || off.a != 0.f) {
+      b->disabledColor = off.WithAlpha(0.f);
+      b->isEnabled(false);
+    }
+    return;
+  }
+  const bool ready = en && en->videoInit;
+  if (b->isEnabled() != ready) b->isEnabled(ready);
+  const engine::Color tint = ready ? engine::Color::white : color;
+  if (tt == VideoType::qian && diamond && cash) {
+    if (tint != c) {
+      diamond->color(tint);
+      cash->color(tint);
+      c = tint;
+    }
+    if (lobby::PropertyInt(*account, "last_video_time") == 0)
+      ShowOnly(diamond, cash);
+    else
+      ShowOnly(cash, diamond);
+  } else if (tt == VideoType::you && you && tint != c) {
+    you->color(tint);
+    c = tint;
+  }
 }

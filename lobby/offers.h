@@ -2,9 +2,11 @@
 // Packs and rewarded videos of the main menu: the pack items of the two pack pages (silver coin
 // packs and gold packs), whose purchase goes to the host's store, and the video reward popup.
 // The host's confirmation is queued by the player state for the server; nothing is credited here.
+#include "engine/color.h"
 #include "engine/component.h"
 #include "engine/game_object.h"
 #include "engine/ref.h"
+#include "ui/button.h"
 #include "ui/label.h"
 #include "ui/sprite.h"
 
@@ -16,7 +18,10 @@ class Buck;
 class Coin;
 }  // namespace Korvel::Info
 
+class MainButton;
+
 enum class RechargeType : int { money_1 = 0, money_2 = 1 };
+enum class VideoType : int { qian = 0, you = 1 };
 
 class NGUIPurchaseItem : public engine::Component {
  public:
@@ -52,4 +57,26 @@ class NGUIVideoReward : public engine::Component {
 
  private:
   void Bind();
+};
+
+// The rewarded-video button: enabled and white while the host has a video loaded, disabled and
+// greyed otherwise; the money kind shows the gold icon for the day's first video and the silver
+// one after it, the fuel kind only tints its icon. An account that knows nothing of videos hides it.
+class NGUIVideoButton : public engine::Component {
+ public:
+  engine::Ref<ui::Button> b;
+  Korvel::Constant::MyEnvironment* en = nullptr;
+  VideoType tt = VideoType::qian;  // scene
+  engine::Ref<ui::Sprite> diamond, cash, you;
+  engine::Ref<MainButton> ui;
+  engine::Color color{0.77254903f, 0.77254903f, 0.77254903f, 1.f};
+  engine::Color c = engine::Color::white;
+
+  void Awake() override;
+  void OnEnable() override;
+  void Update() override;
+
+ private:
+  // Shows the first sprite and hides the second (each with its descendants) unless already so.
+  static void ShowOnly(const engine::Ref<ui::Sprite>& shown, const engine::Ref<ui::Sprite>& hidden);
 };

@@ -91,8 +91,9 @@ void NGUIStatementPanel::Show(const engine::ValueMap& result) {
     if (cash_count) cash_count->text(std::to_string(static_cast<long long>(Int(result, "cash")) - 200));
   } else {
     UIButtonListenner::off(mvp_panel);
-    if (pvp_count) pvp_count->text(Text(result, "pvp_score"));
-    if (cash_count) cash_count->text(Text(result, "cash"));
+    // Read as integers: a malformed score or silver shows 0, as it counts.
+    if (pvp_count) pvp_count->text(std::to_string(score));
+    if (cash_count) cash_count->text(std::to_string(Int(result, "cash")));
   }
   if (damage_count) damage_count->text(Text(result, "damage"));
   if (kills_count) kills_count->text(Text(result, "kills"));
@@ -100,7 +101,7 @@ void NGUIStatementPanel::Show(const engine::ValueMap& result) {
   if (death_count) death_count->text(Text(result, "death"));
   if (honor0) honor0->text(std::to_string(band[0]));
   if (honor1) honor1->text(std::to_string(band[1]));
-  if (honor_plus) honor_plus->text(Text(result, "pvp_score"));
+  if (honor_plus) honor_plus->text(std::to_string(score));
   s = env.getShip();
   if (s) {
     for (const auto* icon : {&marks.ship_type_ca, &marks.ship_type_bb, &marks.ship_type_dd}) UIButtonListenner::off(*icon);

@@ -288,7 +288,7 @@ void Server::loginChecked(std::uint64_t sid, std::string login_name, bool ok, st
         r.name = "player";
         r.cash_1 = settings_.start_cash_1;
         r.cash_2 = settings_.start_cash_2;
-        r.energy = settings_.max_energy;
+        r.energy = std::clamp(settings_.start_energy, 0, settings_.max_energy);
         r.energy_time = now;
         r.pvp_score = settings_.start_pvp_score;
         r.stats_season = ctx_.season;

@@ -34,6 +34,7 @@ struct Settings {
   std::int32_t start_cash_2 = 20;
   std::int32_t start_pvp_score = 1000;
   std::int32_t max_energy = 10;
+  std::int32_t start_energy = 10;  // a new account's energy, at most max_energy
   double energy_interval = 300.0;  // one energy point back per interval
   std::int32_t battle_energy = 2;
   double day_seconds = 86400.0;

@@ -183,7 +183,11 @@ void BuildMainPage(GameObject& root, MainButton& menu) {
   auto offer = Clickable(*page, "limited_offer_button_bg", 180.f, 620.f, 160, 50);
   auto offer_button = offer->AddComponent<LimitedOfferButton>();
   offer_button->time_txt = Text(*offer, "offer_time_txt", {}, 0.f, -20.f);
-  Clickable(*page, "main_video_button", 400.f, 620.f, 100, 50);
+  auto video = Clickable(*page, "main_video_button", 400.f, 620.f, 100, 50);
+  // The day's first video pays gold, later ones silver.
+  Picture(*video, "diamond", "jinbi01", -25.f, 0.f, 36, 36);
+  Picture(*video, "cash", "yinbi01", -25.f, 0.f, 36, 36);
+  video->AddComponent<NGUIVideoButton>()->tt = VideoType::qian;
   Clickable(*page, "main_ads", 560.f, 620.f, 100, 50);
   Clickable(*page, "more_games_button", 720.f, 620.f, 100, 50);
   auto info = Group(*page, "ship_info_group", 640.f, 560.f);
@@ -461,7 +465,9 @@ void BuildOffers(GameObject& root, MainButton& menu) {
   Text(*slot, "price_txt", {}, 640.f, 460.f);
   Text(*slot, "energy_time_txt", {}, 640.f, 420.f);
   Clickable(*slot, "refill_button", 520.f, 300.f, 180, 70);
-  Clickable(*slot, "slot_video_button", 760.f, 300.f, 180, 70);
+  auto slot_video = Clickable(*slot, "slot_video_button", 760.f, 300.f, 180, 70);
+  Picture(*slot_video, "you", "ranyou", -60.f, 0.f, 40, 40);
+  slot_video->AddComponent<NGUIVideoButton>()->tt = VideoType::you;
   slot->AddComponent<NGUIButSlotPanel>();
 
   auto daily = Page(root, "daily_panel", kPopupDepth);
