@@ -241,7 +241,9 @@ TEST(PlayOnline, AGoldPackGoesThroughTheHostAndIsConfirmedByTheServer) {
   EXPECT_EQ(r.code, 0) << r.out;
   const std::string& t = r.out;
   EXPECT_TRUE(Has(t, "host message: AndroidReceiver.Purchase(6)")) << t;
-  const char* road[] = {"server event: login accepted", "balances: silver 5000, gold 20", "host: purchase(6)",
+  // The host's call and the client's report land in one frame, in no fixed order of lines.
+  EXPECT_TRUE(Has(t, "host: purchase(6)")) << t;
+  const char* road[] = {"server event: login accepted", "balances: silver 5000, gold 20",
                         "server call: Recharge(\"buck01\")", "chongzhi_list [buck01]",
                         "server event: onResouceChange", "balances: silver 5000, gold 40", "chongzhi_list []"};
   std::size_t at = 0;
