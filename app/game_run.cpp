@@ -201,16 +201,6 @@ class Autopilot {
   Transcript& t_;
 };
 
-std::unique_ptr<engine::PrefStore> OpenStore(const std::string& dir, std::string& error) {
-  // Made for the owner only: nobody else gets to plant files beside the store.
-  if (auto why = engine::MakePrivateFolder(dir)) {
-    error = "cannot create the data folder " + dir + ": " + *why;
-    return nullptr;
-  }
-  auto store = engine::PrefStore::OpenFile(std::filesystem::path(dir) / "prefs.db");
-  if (!store) error = "cannot open the preference store in " + dir;
-  return store;
-}
 
 // Statics of one run: reset on entry and on every way out.
 struct RunScope {
@@ -229,6 +219,17 @@ struct RunScope {
 };
 
 }  // namespace
+
+std::unique_ptr<engine::PrefStore> OpenStore(const std::string& dir, std::string& error) {
+  // Made for the owner only: nobody else gets to plant files beside the store.
+  if (auto why = engine::MakePrivateFolder(dir)) {
+    error = "cannot create the data folder " + dir + ": " + *why;
+    return nullptr;
+  }
+  auto store = engine::PrefStore::OpenFile(std::filesystem::path(dir) / "prefs.db");
+  if (!store) error = "cannot open the preference store in " + dir;
+  return store;
+}
 
 const Script& TutorialScript() {
   static const Script script = [] {

@@ -4,6 +4,7 @@
 // computer steering, writes a stamped transcript of what happens, and ends when the battle hands
 // its result to the loading screen.
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -44,5 +45,9 @@ const Script& TutorialScript();
 
 // Plays one run. Engine statics are reset before and after.
 RunResult RunGame(const Options& options, std::ostream& out, const RunWith& with = {});
+
+// The preference store in `dir` (made owner-only if missing); nullptr with `error` set when it
+// cannot be made or opened.
+std::unique_ptr<engine::PrefStore> OpenStore(const std::string& dir, std::string& error);
 
 }  // namespace naval::app

@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "app/game_run.h"
 #include "app/host_loop.h"
 #include "app/online_tap.h"
 #include "assets/scenes/battle_scenes.h"
@@ -391,18 +392,6 @@ class OnlinePilot {
 };
 
 // --- The run ---
-
-std::unique_ptr<engine::PrefStore> OpenStore(const std::string& dir, std::string& error) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    error = "cannot create the data folder " + dir + ": " + ec.message();
-    return nullptr;
-  }
-  auto store = engine::PrefStore::OpenFile(std::filesystem::path(dir) / "prefs.db");
-  if (!store) error = "cannot open the preference store in " + dir;
-  return store;
-}
 
 struct OnlineScope {
   OnlineScope(engine::PrefStore* store, const engine::EngineSettings& settings) {

@@ -17,6 +17,7 @@
 
 #include "analytics/agent.h"
 #include "analytics/event.h"
+#include "app/game_run.h"
 #include "app/host_loop.h"
 #include "app/options.h"
 #include "assets/scenes/battle_scenes.h"
@@ -595,15 +596,8 @@ bool Session::Start(std::string& error) {
   if (o_.fresh) {
     store_ = engine::PrefStore::OpenMemory();
   } else {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-      error = "cannot create the data folder " + dir + ": " + ec.message();
-      return false;
-    }
-    store_ = engine::PrefStore::OpenFile(std::filesystem::path(dir) / "prefs.db");
+    store_ = OpenStore(dir, error);
     if (!store_) {
-      error = "cannot open the preference store in " + dir;
       return false;
     }
   }
