@@ -201,24 +201,19 @@ class Autopilot {
   Transcript& t_;
 };
 
-
-// Statics of one run: reset on entry and on every way out.
-struct RunScope {
-  RunScope(engine::PrefStore* store, const engine::EngineSettings& settings) {
-    engine::StaticReset::ResetAll();
-    engine::PlayerPrefs::SetStore(store);
-    engine::Engine::Reset(settings);
-  }
-  ~RunScope() {
-    engine::Engine::Reset();
-    engine::StaticReset::ResetAll();
-    engine::PlayerPrefs::SetStore(nullptr);
-  }
-  RunScope(const RunScope&) = delete;
-  RunScope& operator=(const RunScope&) = delete;
-};
-
 }  // namespace
+
+RunScope::RunScope(engine::PrefStore* store, const engine::EngineSettings& settings) {
+  engine::StaticReset::ResetAll();
+  engine::PlayerPrefs::SetStore(store);
+  engine::Engine::Reset(settings);
+}
+
+RunScope::~RunScope() {
+  engine::Engine::Reset();
+  engine::StaticReset::ResetAll();
+  engine::PlayerPrefs::SetStore(nullptr);
+}
 
 std::unique_ptr<engine::PrefStore> OpenStore(const std::string& dir, std::string& error) {
   // Made for the owner only: nobody else gets to plant files beside the store.

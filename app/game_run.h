@@ -10,6 +10,7 @@
 
 #include "app/options.h"
 #include "app/script.h"
+#include "engine/engine.h"
 #include "engine/prefs.h"
 #include "engine/value.h"
 
@@ -49,5 +50,14 @@ RunResult RunGame(const Options& options, std::ostream& out, const RunWith& with
 // The preference store in `dir` (made owner-only if missing); nullptr with `error` set when it
 // cannot be made or opened.
 std::unique_ptr<engine::PrefStore> OpenStore(const std::string& dir, std::string& error);
+
+// The engine statics of one run (statics, preference store, engine): reset on entry and on every
+// way out.
+struct RunScope {
+  RunScope(engine::PrefStore* store, const engine::EngineSettings& settings);
+  ~RunScope();
+  RunScope(const RunScope&) = delete;
+  RunScope& operator=(const RunScope&) = delete;
+};
 
 }  // namespace naval::app

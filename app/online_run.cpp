@@ -393,20 +393,11 @@ class OnlinePilot {
 
 // --- The run ---
 
+// A run's scope that also ends the online client before the engine goes.
 struct OnlineScope {
-  OnlineScope(engine::PrefStore* store, const engine::EngineSettings& settings) {
-    engine::StaticReset::ResetAll();
-    engine::PlayerPrefs::SetStore(store);
-    engine::Engine::Reset(settings);
-  }
-  ~OnlineScope() {
-    net::App::Destroy();
-    engine::Engine::Reset();
-    engine::StaticReset::ResetAll();
-    engine::PlayerPrefs::SetStore(nullptr);
-  }
-  OnlineScope(const OnlineScope&) = delete;
-  OnlineScope& operator=(const OnlineScope&) = delete;
+  OnlineScope(engine::PrefStore* store, const engine::EngineSettings& settings) : run(store, settings) {}
+  ~OnlineScope() { net::App::Destroy(); }
+  RunScope run;
 };
 
 // Online play opens after mission 4; a fresh player state gets the first four missions won and

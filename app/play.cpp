@@ -20,6 +20,7 @@
 #include "app/game_run.h"
 #include "app/host_loop.h"
 #include "app/options.h"
+#include "app/script.h"
 #include "assets/scenes/battle_scenes.h"
 #include "assets/scenes/menu_scenes.h"
 #include "assets/scenes/online_scenes.h"
@@ -62,20 +63,6 @@ using Korvel::Constant::MyEnvironment;
 
 constexpr const char* kLowTierModel = "HUAWEI MediaPad 10 FHD";
 constexpr const char* kTutorialScript = NAVAL_SOURCE_DIR "/app/scripts/tutorial.txt";
-
-std::vector<std::string> Words(std::string_view line) {
-  std::vector<std::string> out;
-  std::string word;
-  for (char c : line) {
-    if (c == ' ' || c == '\t' || c == '\r') {
-      if (!word.empty()) out.push_back(std::exchange(word, {}));
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) out.push_back(word);
-  return out;
-}
 
 template <class T>
 bool Parse(const std::string& text, T& out) {
@@ -253,11 +240,11 @@ PlayStepParse ParsePlayStep(std::string_view raw, int line_no) {
   std::string line(raw);
   if (auto hash = line.find('#'); hash != std::string::npos) {
     // "click #3" keeps its number; elsewhere '#' starts a comment.
-    const auto w = Words(line.substr(0, hash));
+    const auto w = SplitWords(line.substr(0, hash));
     const bool numbered = w.size() == 1 && w[0] == "click" && hash + 1 < line.size() && line[hash + 1] != ' ';
     if (!numbered) line.resize(hash);
   }
-  const auto w = Words(line);
+  const auto w = SplitWords(line);
   if (w.empty()) return r;
   PlayStep s;
   s.line = line_no;

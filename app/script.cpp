@@ -14,20 +14,6 @@
 namespace naval::app {
 namespace {
 
-std::vector<std::string> Words(std::string_view line) {
-  std::vector<std::string> out;
-  std::string word;
-  for (char c : line) {
-    if (c == ' ' || c == '\t' || c == '\r') {
-      if (!word.empty()) out.push_back(std::exchange(word, {}));
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) out.push_back(word);
-  return out;
-}
-
 bool Number(const std::string& text, float& out, float min, float max) {
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
   return ec == std::errc() && ptr == text.data() + text.size() && out >= min && out <= max;
@@ -57,6 +43,20 @@ std::optional<engine::KeyCode> KeyByName(std::string_view name) {
   return std::nullopt;
 }
 
+std::vector<std::string> SplitWords(std::string_view line) {
+  std::vector<std::string> out;
+  std::string word;
+  for (char c : line) {
+    if (c == ' ' || c == '\t' || c == '\r') {
+      if (!word.empty()) out.push_back(std::exchange(word, {}));
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) out.push_back(word);
+  return out;
+}
+
 ScriptParse ParseScript(std::string_view text) {
   ScriptParse r;
   Script s;
@@ -70,7 +70,7 @@ ScriptParse ParseScript(std::string_view text) {
   while (std::getline(in, raw)) {
     ++number;
     if (auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
-    auto w = Words(raw);
+    auto w = SplitWords(raw);
     if (w.empty()) continue;
     ScriptStep step;
     step.line = number;

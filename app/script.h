@@ -51,6 +51,8 @@ ScriptParse ParseScript(std::string_view text);
 // readable regular file of bounded size, or does not parse. Never blocks on a pipe or device.
 ScriptParse LoadScriptFile(const std::string& path);
 std::optional<engine::KeyCode> KeyByName(std::string_view name);
+// A step line's words, split on spaces, tabs and a carriage return.
+std::vector<std::string> SplitWords(std::string_view line);
 std::string Describe(const ScriptStep& step);
 
 }  // namespace naval::app

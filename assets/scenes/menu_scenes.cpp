@@ -208,6 +208,17 @@ void BuildMainPage(GameObject& root, MainButton& menu) {
 
 // --- Shop ---
 
+// The ship's name with its class and level marks, as the shop and upgrade pages head their left side.
+void ShipHeading(GameObject& left) {
+  Text(left, "ship_name");
+  auto classes = Group(left, "class_marks");
+  KeepChildren(*classes);
+  for (const char* code : {"ca", "bb", "dd"}) Picture(*classes, std::string("ship_type_") + code, std::string("type_") + code);
+  auto levels = Group(left, "level_marks");
+  KeepChildren(*levels);
+  for (int lv = 0; lv <= 6; ++lv) Picture(*levels, "ship_lv_" + std::to_string(lv), "lv" + std::to_string(lv));
+}
+
 void BuildShop(GameObject& root, MainButton& menu) {
   auto list = Page(root, "shop_1_panel", kPageDepth);
   menu.shop_1_panel = list;
@@ -226,13 +237,7 @@ void BuildShop(GameObject& root, MainButton& menu) {
   auto detail = Page(root, "shop_2_panel", kPageDepth);
   menu.shop_2_panel = detail;
   auto left = Group(*detail, "shop_left", 200.f, 500.f);
-  Text(*left, "ship_name");
-  auto classes = Group(*left, "class_marks");
-  KeepChildren(*classes);
-  for (const char* code : {"ca", "bb", "dd"}) Picture(*classes, std::string("ship_type_") + code, std::string("type_") + code);
-  auto levels = Group(*left, "level_marks");
-  KeepChildren(*levels);
-  for (int lv = 0; lv <= 6; ++lv) Picture(*levels, "ship_lv_" + std::to_string(lv), "lv" + std::to_string(lv));
+  ShipHeading(*left);
   left->AddComponent<NGUIShopLeftPanel>();
   auto right = Group(*detail, "shop_right", 1000.f, 500.f);
   Text(*right, "shipinfo_info_txt");
@@ -287,13 +292,7 @@ void BuildUpgrade(GameObject& root, MainButton& menu) {
     Picture(*group, "arrow_mark", "arrow_up", 80.f, -20.f, 20, 20);
   }
   auto left = Group(*page, "upgrade_left", 500.f, 560.f);
-  Text(*left, "ship_name");
-  auto classes = Group(*left, "class_marks");
-  KeepChildren(*classes);
-  for (const char* code : {"ca", "bb", "dd"}) Picture(*classes, std::string("ship_type_") + code, std::string("type_") + code);
-  auto levels = Group(*left, "level_marks");
-  KeepChildren(*levels);
-  for (int lv = 0; lv <= 6; ++lv) Picture(*levels, "ship_lv_" + std::to_string(lv), "lv" + std::to_string(lv));
+  ShipHeading(*left);
   left->AddComponent<NGUIUpgradeLeftPanel>();
   auto right = Group(*page, "upgrade_right", 1000.f, 400.f);
   for (int p = 1; p <= 5; ++p) Picture(*Group(*right, "pip_" + std::to_string(p), 30.f * static_cast<float>(p), 150.f), "on", "pip_on", 0.f, 0.f, 20, 20);
