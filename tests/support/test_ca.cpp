@@ -125,7 +125,7 @@ PemPair TestCa::IssueServer() const {
   AddExtension(cert.get(), caCert.get(), NID_basic_constraints, "critical,CA:FALSE");
   AddExtension(cert.get(), caCert.get(), NID_key_usage, "critical,digitalSignature,keyEncipherment");
   AddExtension(cert.get(), caCert.get(), NID_ext_key_usage, "serverAuth");
-  AddExtension(cert.get(), caCert.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+  AddExtension(cert.get(), caCert.get(), NID_subject_alt_name, "IP:127.0.0.1,IP:::1,DNS:localhost");
   if (!X509_sign(cert.get(), caKey.get(), EVP_sha256())) Fail("sign server");
   return {CertPem(cert.get()), KeyPem(key.get())};
 }

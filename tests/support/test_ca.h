@@ -1,7 +1,7 @@
 #pragma once
 // A certificate authority made when a test starts (an EC P-256 key and a self-signed certificate
 // held in memory, its certificate also in a temporary file for clients to trust) that issues
-// server certificates for 127.0.0.1 and localhost. Nothing is kept once it is gone.
+// server certificates for 127.0.0.1, ::1 and localhost. Nothing is kept once it is gone.
 #include <string>
 
 namespace naval::testing {

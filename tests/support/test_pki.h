@@ -1,5 +1,5 @@
 #pragma once
-// Certificates for TLS tests, made at test start with OpenSSL (nothing is committed): a CA and
+// Certificates for TLS tests as files, from a TestCa made at test start (nothing is committed): a CA and
 // a server certificate it signs for "localhost", 127.0.0.1 and ::1, written as PEM files into a
 // temporary folder that goes with the object.
 #include <filesystem>
