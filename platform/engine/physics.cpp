@@ -40,19 +40,20 @@ void Collider::OnDisable() {
 const geom::Shape& Collider::WorldShape() const {
   // The world matrix follows from the local poses up the chain: comparing their stamps is
   // cheaper than composing the matrix.
-  bool same = cached_version_ == version_;
-  std::size_t depth = 0;
-  for (const Transform* t = &transform(); t; t = t->parent(), ++depth) {
-    const std::uint64_t stamp = t->poseStamp();
-    if (same && (depth >= cached_stamps_.size() || cached_stamps_[depth] != stamp)) same = false;
-    if (!same) {
-      cached_stamps_.resize(depth);
-      cached_stamps_.push_back(stamp);
+  const Transform* const self = &transform();
+  if (cached_version_ == version_) {
+    const std::size_t n = cached_stamps_.size();
+    std::size_t depth = 0;
+    const Transform* t = self;
+    while (t && depth < n && cached_stamps_[depth] == t->poseStamp()) {
+      t = t->parent();
+      ++depth;
     }
+    if (!t && depth == n) return cached_;
   }
-  if (same && depth == cached_stamps_.size()) return cached_;
-  cached_stamps_.resize(depth);
-  BuildShape(transform().localToWorldMatrix(), cached_);
+  cached_stamps_.clear();
+  for (const Transform* t = self; t; t = t->parent()) cached_stamps_.push_back(t->poseStamp());
+  BuildShape(self->localToWorldMatrix(), cached_);
   cached_version_ = version_;
   return cached_;
 }

@@ -368,9 +368,10 @@ class PhysicsWorld {
     GameObject* object;
   };
   bool Eligible(const Registered& r, int layerMask) const {
+    // Most queries ask for a layer or two: the layer turns most colliders away first.
+    if (!LayerMask(layerMask).Contains(r.object->layer())) return false;
     if (r.collider->destroying() || r.object->destroying()) return false;
-    if (r.collider->isTrigger() && !queriesHitTriggers) return false;
-    return LayerMask(layerMask).Contains(r.object->layer());
+    return !r.collider->isTrigger() || queriesHitTriggers;
   }
   template <class Fn>
   void Cast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance, int layerMask,

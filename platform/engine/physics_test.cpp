@@ -504,6 +504,37 @@ TEST_F(PhysicsQueryTest, BadShapeSettingsAreRefusedAndLogged) {
   EXPECT_TRUE(Physics::Raycast({0.5f, 0, 5}, {0, 0, -1}));
 }
 
+// The world shape is kept between queries: each change to the collider's own pose, to a pose
+// above it, to its parent or to its size must reach the next query.
+TEST_F(PhysicsQueryTest, QueriesSeeEveryChangeSinceTheLastOne) {
+  auto hull = Object("hull", {{0, 0, 10}});
+  auto mount = Object("mount");
+  mount->transform().SetParent(&hull->transform(), false);
+  auto box = mount->AddComponent<BoxCollider>();
+  auto distance = [] {
+    RaycastHit hit;
+    return Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit) ? hit.distance : -1.f;
+  };
+  EXPECT_NEAR(distance(), 9.5f, 1e-4f);
+  mount->transform().localPosition({0, 0, 2});  // the collider's own pose
+  EXPECT_NEAR(distance(), 11.5f, 1e-4f);
+  hull->transform().position({0, 0, 20});  // a pose above it
+  EXPECT_NEAR(distance(), 21.5f, 1e-4f);
+  hull->transform().localScale({1, 1, 4});  // the child's offset and size scale with it
+  EXPECT_NEAR(distance(), 26.f, 1e-4f);
+  hull->transform().eulerAngles({0, 180, 0});  // turned about: the offset points back
+  EXPECT_NEAR(distance(), 10.f, 1e-4f);
+  auto other = Object("other", {{0, 0, 30}});
+  mount->transform().SetParent(&other->transform(), false);  // a new chain above it
+  EXPECT_NEAR(distance(), 31.5f, 1e-4f);
+  mount->transform().SetParent(nullptr, false);  // no chain at all
+  EXPECT_NEAR(distance(), 1.5f, 1e-4f);
+  box->size({1, 1, 2});  // a setting
+  EXPECT_NEAR(distance(), 1.f, 1e-4f);
+  mount->transform().position({0, 0, 0});  // now around the origin: a ray from inside misses
+  EXPECT_EQ(distance(), -1.f);
+}
+
 TEST_F(PhysicsQueryTest, ZeroScaleCollidersAreSkipped) {
   Box("flat", {{0, 0, 10}, {}, {0, 0, 0}});
   Box("far", {{0, 0, 20}});
