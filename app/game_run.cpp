@@ -4,13 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <system_error>
 #include <utility>
 
 #include "app/host_loop.h"
+#include "app/tutorial_script.h"
 #include "assets/scenes/battle_scenes.h"
 #include "battle/game_controller.h"
 #include "battle/ngui_playing_low.h"
@@ -58,8 +57,9 @@ class Watcher {
   void Frame() {
     GameController* g = GameController::instance.get();
     if (!g) return;
-    if (g != game_) {
-      game_ = g;
+    // By handle: a new battle's controller may sit where a freed one was.
+    if (GameController::instance != game_) {
+      game_ = GameController::instance;
       ships_.clear();
     }
     Track(g->ship.get());
@@ -159,7 +159,7 @@ class Watcher {
   }
 
   Transcript& t_;
-  GameController* game_ = nullptr;
+  engine::Ref<GameController> game_;
   std::map<std::int64_t, Seen> ships_;
   int wave_ = 0;
   int step_ = -1;
@@ -173,17 +173,20 @@ class Autopilot {
  public:
   explicit Autopilot(Transcript& t) : t_(t) {}
 
+  // Holds the battle only by checked handles: the click runs frames of its own, and one of them
+  // can end the battle and free everything in it.
   void BeforeFrame() {
-    GameController* g = GameController::instance.get();
+    const engine::Ref<GameController> g = GameController::instance;
     if (!g || g->freshman) return;
-    if (PlayingButton* ui = g->ui.get())
+    if (const engine::Ref<PlayingButton> ui = g->ui)
       if (ui->start && Shown(ui->mission_info) && engine::Time::timeScale() == 0.f) {
         if (ui::harness::Click("back"))
           t_.Line("autopilot: closes the briefing");
         else
           t_.Line("autopilot: the briefing did not close: " + ui::harness::LastError());
       }
-    ShipController* s = g->ship.get();
+    if (!g) return;
+    const engine::Ref<ShipController> s = g->ship;
     if (!s || s->ai || s->hp <= 0.f) return;
     if (g->low) {
       auto low = LowHud();
@@ -198,17 +201,6 @@ class Autopilot {
   Transcript& t_;
 };
 
-std::unique_ptr<engine::PrefStore> OpenStore(const std::string& dir, std::string& error) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) {
-    error = "cannot create the data folder " + dir + ": " + ec.message();
-    return nullptr;
-  }
-  auto store = engine::PrefStore::OpenFile(std::filesystem::path(dir) / "prefs.db");
-  if (!store) error = "cannot open the preference store in " + dir;
-  return store;
-}
 
 // Statics of one run: reset on entry and on every way out.
 struct RunScope {
@@ -228,6 +220,25 @@ struct RunScope {
 
 }  // namespace
 
+std::unique_ptr<engine::PrefStore> OpenStore(const std::string& dir, std::string& error) {
+  // Made for the owner only: nobody else gets to plant files beside the store.
+  if (auto why = engine::MakePrivateFolder(dir)) {
+    error = "cannot create the data folder " + dir + ": " + *why;
+    return nullptr;
+  }
+  auto store = engine::PrefStore::OpenFile(std::filesystem::path(dir) / "prefs.db");
+  if (!store) error = "cannot open the preference store in " + dir;
+  return store;
+}
+
+const Script& TutorialScript() {
+  static const Script script = [] {
+    ScriptParse parsed = ParseScript(kShippedTutorialScript);
+    return parsed.script ? std::move(*parsed.script) : Script{};
+  }();
+  return script;
+}
+
 std::string BattleScene(const Options& o) {
   if (o.command == Options::Command::Tutorial) return "freshman";
   return o.low_tier ? "low_play" : "cao";
@@ -238,21 +249,18 @@ RunResult RunGame(const Options& o, std::ostream& out, const RunWith& with) {
   const Script* script = with.script;
   std::optional<Script> from_file;
   if (!script && !o.script_file.empty()) {
-    std::ifstream in(o.script_file);
-    if (!in) {
-      result.error = "cannot read the script " + o.script_file;
-      return result;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
-    ScriptParse parsed = ParseScript(text.str());
+    ScriptParse parsed = LoadScriptFile(o.script_file);
     if (!parsed.script) {
-      result.error = o.script_file + ": " + parsed.error;
+      result.error = std::move(parsed.error);
+      result.bad_input = true;
       return result;
     }
     from_file = std::move(parsed.script);
     script = &*from_file;
   }
+  // The tutorial has no computer steering of its own: its autopilot is the shipped script.
+  const bool tutorial_autopilot = !script && o.autopilot && o.command == Options::Command::Tutorial;
+  if (tutorial_autopilot) script = &TutorialScript();
   const std::string data_dir = o.data_dir.empty() ? DefaultDataDir() : o.data_dir;
   std::unique_ptr<engine::PrefStore> owned;
   engine::PrefStore* store = with.store;
@@ -275,6 +283,7 @@ RunResult RunGame(const Options& o, std::ostream& out, const RunWith& with) {
   const std::string scene = BattleScene(o);
   if (o.command == Options::Command::Mission && !o.low_tier)
     Korvel::Constant::MyEnvironment::GetInstance().Level(o.mission);
+  if (with.before_battle) with.before_battle();
 
   Transcript transcript(out);
   HostLoop loop(o.fps, transcript);
@@ -293,7 +302,10 @@ RunResult RunGame(const Options& o, std::ostream& out, const RunWith& with) {
                                                                    : "mission " + std::to_string(o.mission);
   transcript.Line("naval: " + what + " in \"" + scene + "\", seed " + std::to_string(o.seed) + ", " +
                   Fixed(o.fps) + " fps" + (o.low_tier ? ", low tier" : "") +
-                  (script ? ", scripted" : o.autopilot ? ", autopilot" : ", no input"));
+                  (tutorial_autopilot ? ", autopilot (the shipped tutorial script)"
+                   : script           ? ", scripted"
+                   : o.autopilot      ? ", autopilot"
+                                      : ", no input"));
   engine::SceneManager::LoadScene(scene);
   loop.Frame();
 

@@ -4,6 +4,7 @@
 // computer steering, writes a stamped transcript of what happens, and ends when the battle hands
 // its result to the loading screen.
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -18,6 +19,7 @@ struct RunResult {
   bool handed_off = false;  // the battle loaded "Loading"
   bool gave_up = false;     // --max-seconds passed first (counted unpaused, so a held briefing ends too)
   std::string error;        // set when the run could not start
+  bool bad_input = false;   // and the fault is in what the command line named (a script)
   engine::Value params;     // the "Loading" table the battle stored: {"Scene", "Data"?}
   double game_seconds = 0;  // game time when the run ended
   int frames = 0;
@@ -34,9 +36,18 @@ struct RunWith {
   const Script* script = nullptr;
   // Called at the end of every frame of the run, after the transcript has seen it.
   std::function<void()> on_frame;
+  // Called once the player state is made, before the battle scene loads: what a lobby would set.
+  std::function<void()> before_battle;
 };
+
+// The tutorial script shipped in app/scripts/tutorial.txt, which `--autopilot` plays.
+const Script& TutorialScript();
 
 // Plays one run. Engine statics are reset before and after.
 RunResult RunGame(const Options& options, std::ostream& out, const RunWith& with = {});
+
+// The preference store in `dir` (made owner-only if missing); nullptr with `error` set when it
+// cannot be made or opened.
+std::unique_ptr<engine::PrefStore> OpenStore(const std::string& dir, std::string& error);
 
 }  // namespace naval::app

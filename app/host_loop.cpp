@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/time.h"
 #include "ui/harness.h"
+#include "ui/keyboard.h"
 
 namespace naval::app {
 
@@ -57,6 +58,12 @@ bool HostLoop::Apply(const ScriptStep& step, const std::function<bool()>& stop) 
       engine_.input().QueueKeyDown(step.key);
       Frame();
       break;
+    case Kind::Type:
+      if (auto kb = ui::Keyboard::Current()) kb->text("");
+      ok = ui::harness::Type(step.widget);
+      break;
+    case Kind::KeyboardDone: ok = ui::harness::KeyboardDone(); break;
+    case Kind::KeyboardCancel: ok = ui::harness::KeyboardCancel(); break;
     case Kind::KeyUp:
       engine_.input().QueueKeyUp(step.key);
       Frame();

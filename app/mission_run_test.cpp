@@ -7,6 +7,7 @@
 
 #include "app/game_run.h"
 #include "app/script.h"
+#include "content/my_environment.h"
 #include "battle/game_controller.h"
 #include "battle/ship_controller.h"
 #include "engine/prefs.h"
@@ -34,7 +35,7 @@ Played Play(const Options& o, const Script* script = nullptr, engine::PrefStore*
   std::ostringstream out;
   Played p;
   auto memory = engine::PrefStore::OpenMemory();
-  p.result = RunGame(o, out, {.store = store ? store : memory.get(), .script = script, .on_frame = {}});
+  p.result = RunGame(o, out, {.store = store ? store : memory.get(), .script = script, .on_frame = {}, .before_battle = {}});
   p.transcript = out.str();
   return p;
 }
@@ -58,6 +59,22 @@ TEST(MissionRun, TheAutopilotWinsMissionOneAndHandsTheResultToTheMenu) {
     EXPECT_TRUE(Has(p.transcript, line)) << line << "\n" << p.transcript;
   EXPECT_FALSE(Has(p.transcript, "sunk: player")) << p.transcript;
   EXPECT_LT(p.result.game_seconds, 240.0);  // before the clock ran out
+}
+
+// A battle without the player's ship ends as soon as its briefing closes, inside the autopilot's
+// click: what the autopilot looks at next must be checked, not read from the freed battle.
+TEST(MissionRun, ABattleThatEndsInsideTheAutopilotsClickIsNotReadAfterItIsFreed) {
+  Options o = Mission(1, 1);
+  o.autopilot = true;
+  std::ostringstream out;
+  auto store = engine::PrefStore::OpenMemory();
+  const RunResult r = RunGame(o, out,
+                              {.store = store.get(), .script = nullptr, .on_frame = {},
+                               .before_battle = [] { Korvel::Constant::MyEnvironment::GetInstance().Ship(999); }});
+  const std::string t = out.str();
+  EXPECT_TRUE(Has(t, "autopilot: closes the briefing")) << t;
+  EXPECT_FALSE(Has(t, "autopilot: takes the helm")) << t;
+  EXPECT_TRUE(r.handed_off || r.gave_up) << t;
 }
 
 TEST(MissionRun, APassivePlayerLosesWhenTheClockRunsOut) {
@@ -98,7 +115,7 @@ TEST(MissionRun, AnEscortMissionNamesItsSunkTeammateAnAlly) {
     struck = true;
     g->teammate->dam(1e9f);
   };
-  const RunResult r = RunGame(o, out, {.store = memory.get(), .script = nullptr, .on_frame = strike});
+  const RunResult r = RunGame(o, out, {.store = memory.get(), .script = nullptr, .on_frame = strike, .before_battle = {}});
   const std::string transcript = out.str();
   ASSERT_TRUE(r.handed_off) << transcript;
   EXPECT_TRUE(Has(transcript, "sunk: ally Protect (bb)")) << transcript;

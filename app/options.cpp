@@ -26,8 +26,9 @@ std::string Usage() {
          "  --fps N              frames per second of the simulated clock (default 60)\n"
          "  --data-dir DIR       folder of the preference store\n"
          "  --script FILE        drive the player's ship by a script of HUD inputs\n"
-         "  --autopilot          let the ship's own AI steer and fire it\n"
-         "  --max-seconds N      give up after N seconds, pauses included (default 1200)\n"
+         "  --autopilot          let the ship's own AI steer and fire it (the tutorial: play its\n"
+         "                       shipped script)\n"
+         "  --max-seconds N      give up after N seconds, pauses included (default 1200, at most 86400)\n"
          "Without --script or --autopilot the ship gets no input; a mission then waits on its briefing.\n";
 }
 
@@ -45,7 +46,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     r.error = std::move(why);
     return r;
   };
-  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+  if (args.empty()) return fail("a command is needed");
+  if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
     r.options = o;
     return r;
   }
@@ -79,8 +81,8 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       if (!value(v) || !ParseNumber(v, o.fps) || !std::isfinite(o.fps) || o.fps < 1.f || o.fps > 1000.f)
         return fail("--fps takes a number from 1 to 1000");
     } else if (a == "--max-seconds") {
-      if (!value(v) || !ParseNumber(v, o.max_seconds) || !std::isfinite(o.max_seconds) || o.max_seconds <= 0.f)
-        return fail("--max-seconds takes a positive number");
+      if (!value(v) || !ParseNumber(v, o.max_seconds) || !(o.max_seconds > 0.f && o.max_seconds <= kMaxRunSeconds))
+        return fail("--max-seconds takes a number of seconds above 0, at most 86400");
     } else if (a == "--data-dir") {
       if (!value(o.data_dir) || o.data_dir.empty()) return fail("--data-dir takes a folder");
     } else if (a == "--script") {
@@ -90,6 +92,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
   }
   if (o.autopilot && !o.script_file.empty()) return fail("--script and --autopilot cannot be combined");
+  // The tutorial's autopilot is its shipped script, whose drags and waits are timed for one setting.
+  if (o.autopilot && o.command == Options::Command::Tutorial && (o.fps != 60.f || o.low_tier))
+    return fail("tutorial --autopilot plays the shipped tutorial script, which needs --fps 60 and the high tier");
   r.options = o;
   return r;
 }

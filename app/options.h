@@ -20,6 +20,9 @@ struct Options {
   float max_seconds = 1200.f;     // --max-seconds: game time after which the run gives up
 };
 
+// The longest run --max-seconds asks for: a day.
+inline constexpr float kMaxRunSeconds = 86400.f;
+
 struct ParseResult {
   std::optional<Options> options;
   std::string error;  // set when options is empty

@@ -45,18 +45,27 @@ TEST(Options, RefusedWithAClearReason) {
       {{"mission", "1", "--fps"}, "--fps"},
       {{"mission", "1", "--bogus"}, "unknown option"},
       {{"mission", "1", "--script", "a", "--autopilot"}, "cannot be combined"},
+      {{}, "a command is needed"},
+      {{"mission", "1", "--max-seconds", "3e38"}, "at most 86400"},
+      {{"mission", "1", "--max-seconds", "inf"}, "--max-seconds"},
+      {{"mission", "1", "--max-seconds", "nan"}, "--max-seconds"},
+      {{"mission", "1", "--max-seconds", "0"}, "--max-seconds"},
+      {{"tutorial", "--autopilot", "--fps", "30"}, "needs --fps 60 and the high tier"},
+      {{"tutorial", "--autopilot", "--tier", "low"}, "needs --fps 60 and the high tier"},
   };
   for (const Case& c : cases) {
     auto r = ParseOptions(c.args);
-    EXPECT_FALSE(r.options) << c.args.back();
+    EXPECT_FALSE(r.options) << c.error;
     EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
   }
 }
 
-TEST(Options, NoArgumentsAsksForHelp) {
-  auto r = ParseOptions({});
-  ASSERT_TRUE(r.options);
-  EXPECT_EQ(r.options->command, Options::Command::Help);
+TEST(Options, HelpIsAskedFor) {
+  for (const char* word : {"--help", "-h", "help"}) {
+    auto r = ParseOptions({word});
+    ASSERT_TRUE(r.options);
+    EXPECT_EQ(r.options->command, Options::Command::Help);
+  }
   EXPECT_NE(Usage().find("naval mission N"), std::string::npos);
 }
 

@@ -1,7 +1,13 @@
 #include "app/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 #include <utility>
 
@@ -22,15 +28,17 @@ std::vector<std::string> Words(std::string_view line) {
   return out;
 }
 
-bool Number(const std::string& text, float& out) {
+bool Number(const std::string& text, float& out, float min, float max) {
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && ptr == text.data() + text.size() && std::isfinite(out);
+  return ec == std::errc() && ptr == text.data() + text.size() && out >= min && out <= max;
 }
 
-bool Whole(const std::string& text, int& out) {
+bool Whole(const std::string& text, int& out, int min, int max) {
   auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc() && ptr == text.data() + text.size();
+  return ec == std::errc() && ptr == text.data() + text.size() && out >= min && out <= max;
 }
+
+std::string WholeText(float v) { return std::to_string(static_cast<long long>(v)); }
 
 }  // namespace
 
@@ -69,10 +77,12 @@ ScriptParse ParseScript(std::string_view text) {
     const std::string& verb = w[0];
     if (verb == "wait") {
       step.kind = ScriptStep::Kind::Wait;
-      if (w.size() != 2 || !Number(w[1], step.seconds) || step.seconds < 0.f) return fail("wait takes seconds (0 or more)");
+      if (w.size() != 2 || !Number(w[1], step.seconds, 0.f, kMaxWaitSeconds))
+        return fail("wait takes seconds from 0 to " + WholeText(kMaxWaitSeconds));
     } else if (verb == "frames") {
       step.kind = ScriptStep::Kind::Frames;
-      if (w.size() != 2 || !Whole(w[1], step.frames) || step.frames < 0) return fail("frames takes a whole number");
+      if (w.size() != 2 || !Whole(w[1], step.frames, 0, kMaxFrames))
+        return fail("frames takes a whole number from 0 to " + std::to_string(kMaxFrames));
     } else if (verb == "press" || verb == "release" || verb == "tap" || verb == "click") {
       step.kind = verb == "press"     ? ScriptStep::Kind::Press
                   : verb == "release" ? ScriptStep::Kind::Release
@@ -82,7 +92,10 @@ ScriptParse ParseScript(std::string_view text) {
       step.widget = w[1];
     } else if (verb == "drag") {
       step.kind = ScriptStep::Kind::Drag;
-      if (w.size() != 4 || !Number(w[2], step.dx) || !Number(w[3], step.dy)) return fail("drag takes a widget and DX DY");
+      if (w.size() != 4 || !Number(w[2], step.dx, -kMaxDragPixels, kMaxDragPixels) ||
+          !Number(w[3], step.dy, -kMaxDragPixels, kMaxDragPixels))
+        return fail("drag takes a widget and DX DY, pixels from -" + WholeText(kMaxDragPixels) + " to " +
+                    WholeText(kMaxDragPixels));
       step.widget = w[1];
     } else if (verb == "key") {
       if (w.size() != 3 || (w[1] != "down" && w[1] != "up")) return fail("key takes down|up and a key name");
@@ -91,12 +104,67 @@ ScriptParse ParseScript(std::string_view text) {
       step.kind = w[1] == "down" ? ScriptStep::Kind::KeyDown : ScriptStep::Kind::KeyUp;
       step.key = *key;
       step.widget = w[2];
+    } else if (verb == "type") {
+      step.kind = ScriptStep::Kind::Type;
+      const std::size_t at = raw.find("type") + 4;
+      const std::size_t begin = raw.find_first_not_of(" \t", at);
+      const std::size_t end = raw.find_last_not_of(" \t\r");
+      if (begin == std::string::npos || end < begin) return fail("type takes the text to type");
+      step.widget = raw.substr(begin, end - begin + 1);
+    } else if (verb == "keyboard") {
+      if (w.size() != 2 || (w[1] != "done" && w[1] != "cancel")) return fail("keyboard takes done or cancel");
+      step.kind = w[1] == "done" ? ScriptStep::Kind::KeyboardDone : ScriptStep::Kind::KeyboardCancel;
     } else {
       return fail("unknown step '" + verb + "'");
     }
     s.steps.push_back(std::move(step));
   }
   r.script = std::move(s);
+  return r;
+}
+
+ScriptParse LoadScriptFile(const std::string& path) {
+  ScriptParse r;
+  auto fail = [&](const std::string& why) {
+    r.error = "the script " + path + " " + why;
+    return r;
+  };
+  // Non-blocking: a FIFO with no writer must not hold the run up.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const std::string unreadable = "cannot read the script " + path + ": ";
+  if (fd < 0) {
+    r.error = unreadable + std::strerror(errno);
+    return r;
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    r.error = unreadable + std::strerror(errno);
+    return r;
+  }
+  if (S_ISDIR(st.st_mode)) return fail("is a folder, not a file");
+  if (!S_ISREG(st.st_mode)) return fail("is not a regular file");
+  const std::string limit = "is larger than " + std::to_string(kMaxScriptBytes) + " bytes";
+  if (static_cast<std::size_t>(st.st_size) > kMaxScriptBytes) return fail(limit);
+  std::string text;
+  char buf[8192];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      r.error = unreadable + std::strerror(errno);
+      return r;
+    }
+    if (n == 0) break;
+    text.append(buf, static_cast<std::size_t>(n));
+    // It may grow while it is read.
+    if (text.size() > kMaxScriptBytes) return fail(limit);
+  }
+  r = ParseScript(text);
+  if (!r.script) r.error = path + ": " + r.error;
   return r;
 }
 
@@ -112,6 +180,9 @@ std::string Describe(const ScriptStep& s) {
     case ScriptStep::Kind::Click: o << "click " << s.widget; break;
     case ScriptStep::Kind::KeyDown: o << "key down " << s.widget; break;
     case ScriptStep::Kind::KeyUp: o << "key up " << s.widget; break;
+    case ScriptStep::Kind::Type: o << "type " << s.widget; break;
+    case ScriptStep::Kind::KeyboardDone: o << "keyboard done"; break;
+    case ScriptStep::Kind::KeyboardCancel: o << "keyboard cancel"; break;
   }
   return o.str();
 }

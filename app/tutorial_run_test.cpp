@@ -74,7 +74,7 @@ class TutorialPlay {
     o.command = Options::Command::Tutorial;
     o.max_seconds = 120.f;
     std::ostringstream out;
-    result = RunGame(o, out, {.store = store_.get(), .script = &script, .on_frame = [this] { Observe(); }});
+    result = RunGame(o, out, {.store = store_.get(), .script = &script, .on_frame = [this] { Observe(); }, .before_battle = {}});
     transcript_ = out.str();
   }
 
@@ -158,7 +158,7 @@ TEST(TutorialRun, AControlRefusesItsInputUntilTheTutorialRevealsIt) {
   o.max_seconds = 6.2f;
   std::ostringstream out;
   auto store = engine::PrefStore::OpenMemory();
-  const RunResult r = RunGame(o, out, {.store = store.get(), .script = &script, .on_frame = {}});
+  const RunResult r = RunGame(o, out, {.store = store.get(), .script = &script, .on_frame = {}, .before_battle = {}});
   const std::string t = out.str();
   EXPECT_TRUE(r.gave_up) << t;
   struct Refusal {

@@ -9,11 +9,15 @@
 #include "engine/engine.h"
 #include "engine/physics.h"
 #include "net/event.h"
+#include "online/e_game_object.h"
+#include "online/game_entity.h"
 
 void box::Awake() {
   game = GameController::instance;
   type = Korvel::Constant::MyUtil::getNum(gameObject().name());
 }
+
+using engine::Ref;
 
 void box::OnTriggerEnter(engine::Collider& other) {
   if (!game || !game->ui || !game->ui->start) return;
@@ -27,7 +31,17 @@ void box::OnTriggerEnter(engine::Collider& other) {
     game->daojus.erase(std::remove(game->daojus.begin(), game->daojus.end(), self), game->daojus.end());
     engine::Destroy(gameObject());
   }
-  // Online the pick-up is asked of the server ("eatBox") once the online client is in.
+  if (game->ai) return;
+  // Online the server decides; the collider goes off so that the crate reports once.
+  Ref<GameEntity> ship_mirror = sc->en;
+  if (!ship_mirror || (!ship_mirror->isPlayer && !ship_mirror->isControl)) return;
+  EGameObject* eater = ship_mirror->entity();
+  Ref<GameEntity> own = GetComponent<GameEntity>();
+  if (eater == nullptr || !own || own->en.IsNone()) return;
+  Ref<engine::Collider> col = GetComponent<engine::Collider>();
+  if (!col) col = GetComponentInChildren<engine::Collider>(true);
+  if (col) col->enabled(false);
+  eater->cellCall("eatBox", {engine::Value(own->en.id)});
 }
 
 void box::OnDestroy() {

@@ -8,6 +8,7 @@
 #include "battle/box.h"
 #include "battle/camera_controller.h"
 #include "battle/changjing.h"
+#include "battle/pao.h"
 #include "battle/playing_button.h"
 #include "battle/ship_controller.h"
 #include "battle/torpedo_controller.h"
@@ -26,6 +27,9 @@
 #include "engine/reset.h"
 #include "engine/time.h"
 #include "net/event.h"
+#include "online/avatar.h"
+#include "online/game_entity.h"
+#include "online/online_link.h"
 #include "ui/tweens.h"
 
 using engine::GameObject;
@@ -138,8 +142,16 @@ void GameController::Awake() {
     }
   } else {
     net::Event::registerOut("onLoadChangejing", net::Owner{this, "GameController"}, "onLoadChangejing", [this](int id) {
+      if (changjing) {
+        engine::Log::Warning("battle", "onLoadChangejing: map " + std::to_string(id) + " named again; the map stays");
+        return;
+      }
       Ref<GameObject> tpl = engine::Resources::Load("Changjing/" + std::to_string(id));
-      if (!tpl) return;
+      if (!tpl) {
+        engine::Log::Error("battle", "onLoadChangejing: the server names map " + std::to_string(id) +
+                                         ", which has no template; no map is built");
+        return;
+      }
       if (Ref<GameObject> map = engine::Instantiate(*tpl)) changjing = map->GetComponent<Changjing>();
     });
   }
@@ -163,6 +175,11 @@ void GameController::MakePools() {
   baozha_1 =
       FillPool(baozhas, "baozhas", "Texiao/paodan_explosion", kEffectPool, [](int) { return std::string("baozha"); });
   shuihua = FillPool(shuihuas, "shuihuas", "texiao/shuihua", kEffectPool, [](int) { return std::string("shuihua"); });
+  // Online, the server's shells and torpedoes are shown on pooled objects through their mirrors.
+  if (ai || freshman) return;
+  for (battle::ObjectPool* pool : {&paodans, &yuleis})
+    for (const Ref<GameObject>& g : pool->list())
+      if (g && !g->GetComponent<GameEntity>()) g->AddComponent<GameEntity>()->isPaodan = true;
 }
 
 void GameController::MakeMission() {
@@ -270,9 +287,125 @@ void GameController::Update() {
     return;
   }
   if (quit) return;
-  // Online queueing and its report tick belong to the online client.
-  if (!ai) return;
+  if (!ai) {
+    OnlineStep();
+    return;
+  }
   MissionStep();
+}
+
+// --- Online battle ------------------------------------------------------------------------------
+
+Avatar* GameController::Av() {
+  if (auto* held = dynamic_cast<Avatar*>(EGameObject::Find(av)); held && held->isPlayer()) return held;
+  // Gone, or replaced after a re-login: the player's avatar now, whose fire is reported too.
+  auto* player = dynamic_cast<Avatar*>(online::Player());
+  av = player ? player->ref() : engine::EntityId{};
+  if (player != nullptr && paidui) addEntity(av);
+  return player;
+}
+
+void GameController::OnlineStep() {
+  const float dt = engine::Time::deltaTime();
+  if (wait_time > 0.f) {
+    wait_time -= dt;
+    if (wait_time <= 0.f && ui && !ui->start) ui->GameStart();
+  }
+  if (paidui) {
+    Avatar* me = Av();
+    if (me == nullptr) return;
+    team = me->team;
+    time = static_cast<float>(me->getTime());
+    const int score0 = me->getScore0(), score1 = me->getScore1();
+    // s1 is always the player's side.
+    s1 = team != 0 ? score1 : score0;
+    s2 = team != 0 ? score0 : score1;
+    return;
+  }
+  if (wait > 0.f) {
+    wait -= dt;
+    return;
+  }
+  wait = kQueueInterval;
+  if (Avatar* me = Av()) {
+    me->paidui();
+    addEntity(me->ref());
+  }
+}
+
+Ref<GameObject> GameController::PlayerIn(int num) {
+  Ref<GameObject> tpl = engine::Resources::Load("Ship/Ship_" + std::to_string(num));
+  if (!tpl) {
+    Fault("The online ship model " + std::to_string(num) + " has no template \"Ship/Ship_" + std::to_string(num) +
+          "\".");
+    return {};
+  }
+  Ref<GameObject> obj = engine::Instantiate(*tpl);
+  ship = obj ? obj->GetComponent<ShipController>() : Ref<ShipController>();
+  if (!ship) return obj;
+  if (ca) ca->ship = Ref<engine::Transform>(&obj->transform());
+  ship->ai = false;
+  StartCoroutine(WaitandDo(ship), "WaitandDo");
+  return obj;
+}
+
+void GameController::addEntity(engine::EntityId en) {
+  if (en.IsNone() || std::find(entities.begin(), entities.end(), en) != entities.end()) return;
+  entities.push_back(en);
+  dc[en.id] = 0;
+}
+
+void GameController::addFire(engine::EntityId en, int p) {
+  if (en.IsNone()) return;
+  const int bit = ((p % 32) + 32) % 32;
+  dc[en.id] |= static_cast<std::int32_t>(1u << bit);
+}
+
+void GameController::LateUpdate() {
+  if (low || ai) return;
+  Boom_time += engine::Time::deltaTime();
+  if (Boom_time <= kReportInterval) return;
+  Boom_time = 0.f;
+  callFire();
+  callBoom();
+}
+
+void GameController::callFire() {
+  int reported = 0;
+  for (auto it = entities.begin(); it != entities.end();) {
+    EGameObject* e = EGameObject::Find(*it);
+    if (e == nullptr) {
+      dc.erase(it->id);
+      it = entities.erase(it);
+      continue;
+    }
+    std::int32_t& mask = dc[it->id];
+    ++it;
+    if (mask <= 0) continue;
+    if (reported == kFireReports) break;
+    ShipController* sc = e->ship.get();
+    if (sc == nullptr || !sc->paokong) {
+      engine::Log::Warning("battle", "Fire of entity " + std::to_string(e->id()) + " has no ship to aim from; dropped");
+      mask = 0;
+      continue;
+    }
+    const Vector3 aim = sc->paokong->dajidian;
+    const int h = static_cast<int>(engine::Mathf::RoundToEven(std::max(0.f, aim.y * 10.f)));
+    e->cellCall("Fire", {engine::Value(mask + 10000 * h),
+                         engine::Value(Korvel::Constant::MyUtil::PositionToInt(aim))});
+    mask = 0;
+    ++reported;
+  }
+}
+
+void GameController::callBoom() {
+  net::Entity* player = online::Player();
+  if (player == nullptr) return;
+  for (int sent = 0; sent < kBoomReports && !booms.empty(); ++sent) {
+    const boomCall bm = booms.front();
+    booms.erase(booms.begin());
+    player->cellCall("PaodanBoom", {engine::Value(bm.a), engine::Value(bm.b), engine::Value(bm.c)});
+  }
 }
 
 void GameController::MissionStep() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,6 +37,7 @@ class CamFreshman;
 class CameraController;
 class Changjing;
 class PlayingButton;
+class Avatar;
 class ShipController;
 class YuleiMianpian;
 
@@ -122,6 +124,11 @@ class GameController : public engine::Component {
   int team = 0;
   float wait = 0.f;
   bool paidui = false;
+  // Online: the player's battle avatar, and the entities whose turret fire this device reports
+  // with their pending fire masks (bit n: turret n + 1 fired). Held by id: gone ones drop out.
+  engine::EntityId av;
+  std::vector<engine::EntityId> entities;
+  std::map<std::int32_t, std::int32_t> dc;
   float refresh_time = 0.f;
   int ob = 0;
   int diren_num = 0;
@@ -134,6 +141,7 @@ class GameController : public engine::Component {
   // Set-up of the scene's battle (see the file comment).
   void Awake() override;
   void Update() override;
+  void LateUpdate() override;
   void OnDestroy() override;
   // "Next" (sent by the tutorial's camera flight) advances the tutorial.
   bool OnMessage(std::string_view method, const engine::Value& arg) override;
@@ -189,10 +197,29 @@ class GameController : public engine::Component {
                                             const std::function<bool(const engine::Vector3&)>& rejected,
                                             const std::function<float(const engine::Vector3&)>& badness) const;
 
-  // Online impact reports (sent by the online report tick). The other online members (the
-  // player's avatar, the fire masks of the reporting entities, PlayerIn, the queue requests and
-  // the report tick) come with the online client.
+  // --- Online battle ---
+  // Reports sent per report tick (every kReportInterval seconds).
+  static constexpr float kReportInterval = 0.1f;
+  static constexpr int kFireReports = 2;
+  static constexpr int kBoomReports = 10;
+  static constexpr float kQueueInterval = 5.f;
+
+  // Makes the player's ship from template "Ship/Ship_" + num; the camera follows it and it is
+  // bound to the HUD one frame later. None (logged) without that template.
+  engine::Ref<engine::GameObject> PlayerIn(int num);
+  // The server has queued the player.
+  void onPaidui() { paidui = true; }
+  // Lists the entity for fire reports with an empty mask; a listed one is left as it is.
+  void addEntity(engine::EntityId en);
+  // Turret p + 1 of the entity has fired.
+  void addFire(engine::EntityId en, int p);
   void addBoom(const boomCall& bm) { booms.push_back(bm); }
+  // The batched reports: at most kFireReports "Fire" and kBoomReports "PaodanBoom" per call.
+  void callFire();
+  void callBoom();
+  // The player's battle avatar; re-taken from the client when the one held is gone (a
+  // re-login brings a new one). Nullptr while the player entity is not an avatar.
+  Avatar* Av();
 
  private:
   void MakePools();
@@ -203,6 +230,7 @@ class GameController : public engine::Component {
   engine::Coroutine WaitandOver(float t);
   engine::Coroutine WaitandRate(float t);
   void MissionStep();
+  void OnlineStep();
   void TimeOut();
   void FriendlyLoss();
   void ShowBanner(const engine::Ref<engine::GameObject>& banner, bool tween);

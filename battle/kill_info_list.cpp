@@ -5,10 +5,9 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/time.h"
-#include "net/app.h"
-#include "net/entity.h"
 #include "net/event.h"
 #include "ui/label.h"
+#include "online/online_link.h"
 
 namespace {
 
@@ -18,7 +17,7 @@ struct Avatar {
 };
 
 std::optional<Avatar> FindAvatar(int id) {
-  net::Entity* en = net::App::findEntity(id);
+  const net::Entity* en = online::FindEntity(id);
   if (!en) return std::nullopt;
   Avatar a;
   if (const engine::Value* n = en->getProperty("name"); n && n->Is<std::string>()) a.name = n->AsString();

@@ -4,8 +4,8 @@
 #include "content/item.h"
 #include "content/my_environment.h"
 #include "engine/log.h"
-#include "net/app.h"
 #include "net/event.h"
+#include "online/online_link.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ void NGUIDaoju::OnDestroy() { net::Event::deregisterOut(this); }
 
 void NGUIDaoju::onBoxEat(int type, int tar_id) {
   const bool single = GameController::instance && GameController::instance->ai;
-  if (!single && tar_id != net::App::playerId()) return;
+  if (!single && tar_id != online::PlayerId()) return;
   Korvel::Info::Item* item = en ? en->getItem(type) : nullptr;
   if (!item) {
     engine::Log::Warning("battle", "onBoxEat: no pick-up record of type " + std::to_string(type));

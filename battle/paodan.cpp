@@ -11,6 +11,7 @@
 #include "engine/physics.h"
 #include "engine/random.h"
 #include "engine/time.h"
+#include "online/game_entity.h"
 
 using engine::Ref;
 using engine::Vector3;
@@ -83,7 +84,31 @@ void paodan::DeviceStep(const Vector3& p) {
 }
 
 void paodan::OnlineStep(const Vector3& p) {
-  // The look-ahead that reports impacts to the server comes with the online client.
+  // Every device looks a little ahead along the shell's path and reports the first hit it sees;
+  // the server takes the first plausible report.
+  if (!isbaozha) {
+    Vector3 q = p;
+    for (float k : kLookAhead) {
+      const Vector3 pk = CalcPosition(t + k);
+      engine::RaycastHit hit;
+      if (!engine::Physics::Linecast(q, pk, hit, pengzhuang)) {
+        q = pk;
+        continue;
+      }
+      engine::GameObject& root = hit.collider->transform().root().gameObject();
+      int c = -1;
+      if (Ref<GameEntity> mirror = root.GetComponent<GameEntity>()) {
+        c = mirror->en.id;
+        if (Ref<ShipController> sc = root.GetComponent<ShipController>(); sc && sc->team == team) continue;
+      }
+      StartCoroutine(yanchibaozha(k), "yanchibaozha");
+      isbaozha = true;
+      Ref<GameEntity> own = GetComponent<GameEntity>();
+      Ref<GameController> game = GameController::instance;
+      if (game && own && !own->en.IsNone()) game->addBoom(boomCall(own->en.id, t + k, c));
+      break;
+    }
+  }
   transform().position(p);
   if (p.y <= 0.f && !isbaozha && !isluoshui) luoshui(transform().position());
 }

@@ -15,6 +15,8 @@ class paodan : public engine::Component {
   // Hit-test radius of a shell, and of the tutorial's easier shells.
   static constexpr float kRadius = 0.02f;
   static constexpr float kTutorialRadius = 0.5f;
+  // Online look-ahead: flight times past now at which the path is tested for a hit.
+  static constexpr float kLookAhead[] = {0.05f, 0.10f, 0.15f, 0.20f, 0.25f, 0.30f, 0.35f};
 
   float g = battle::kShellGravity;
   float t = 0.f;

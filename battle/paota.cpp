@@ -16,6 +16,8 @@
 #include "engine/random.h"
 #include "engine/time.h"
 #include "net/event.h"
+#include "online/game_entity.h"
+#include "online/online_link.h"
 
 using engine::Ref;
 using engine::Vector3;
@@ -52,7 +54,18 @@ void paota::Start() {
     penhuo->transform().position(paokou.front()->position());
     GameObjectExtension::SetActiveRecursive(penhuo, false);
   }
-  // The player's turrets also listen to the server's "onFire" once the online client is in.
+  if (ship->isPlayer)
+    net::Event::registerOut("onFire", net::Owner{this, "paota"}, "onFire",
+                            [this](engine::EntityId en, std::int32_t n) { onFire(en, n); });
+}
+
+void paota::onFire(engine::EntityId en, int n) {
+  if (!ship || !ship->en || en.IsNone() || ship->en->en != en || n != num) return;
+  time = reload_time;
+  if (auto cam = engine::Camera::main())
+    if (auto shake = cam->GetComponent<cameraShake>()) shake->Shake(1.f);
+  if (penhuo) GameObjectExtension::SetActiveRecursive(penhuo, true);
+  if (en.id == online::PlayerId()) battle::Sound::Fire();
 }
 
 void paota::Update() { time -= engine::Time::deltaTime(); }
@@ -97,7 +110,7 @@ std::vector<Vector3> paota::StartPosition() {
 bool paota::kaipao(const GameEntityRef& entity) { return Salvo(true, entity); }
 bool paota::kaipao2(const GameEntityRef& entity) { return Salvo(false, entity); }
 
-bool paota::Salvo(bool player, const GameEntityRef&) {
+bool paota::Salvo(bool player, const GameEntityRef& entity) {
   if (!(time <= 0.f) || f != 0.f || !ship || !ship->paokong) return false;
   const Vector3 A = ship->paokong->dajidian;
   const Vector3 here = transform().position();
@@ -117,7 +130,9 @@ bool paota::Salvo(bool player, const GameEntityRef&) {
   const float s = engine::Mathf::Lerp(0.f, offset, range);
 
   if (!game->ai) {
-    // Online the shot is only reported; the server makes the shell.
+    // Online the shot is only reported; the server makes the shell, and its "onFire" restarts
+    // the reload of the player's turrets.
+    if (entity) game->addFire(entity->en, num - 1);
     time = reload_time + 1.f;
     return true;
   }

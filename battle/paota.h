@@ -9,6 +9,7 @@
 #include "engine/component.h"
 #include "engine/math.h"
 #include "engine/ref.h"
+#include "engine/value.h"
 
 class GameController;
 
@@ -47,6 +48,8 @@ class paota : public engine::Component {
   bool kaipao2(const GameEntityRef& entity);
   float reload() const;
   void refresh() { time = 0.f; }
+  // Handler of "onFire": the server confirms a shot of turret n of the entity's ship.
+  void onFire(engine::EntityId en, int n);
   // The next muzzle's position and its spread offset (for shells the server announces).
   std::vector<engine::Vector3> StartPosition();
 

@@ -32,11 +32,10 @@
 #include "engine/physics.h"
 #include "engine/time.h"
 #include "host/activity.h"
-#include "net/app.h"
 #include "net/entity.h"
 #include "net/event.h"
-#include "online/client_app.h"
 #include "ui/event_listener.h"
+#include "online/online_link.h"
 
 namespace {
 
@@ -132,7 +131,7 @@ void PlayingButton::Start() {
 void PlayingButton::OnDestroy() {
   net::Event::deregisterOut(this);
   engine::Time::timeScale(1.f);
-  if (ClientApp::instance) ClientApp::instance->game = false;
+  online::WantBattle(false);
 }
 
 void PlayingButton::GameStart() {
@@ -280,7 +279,7 @@ engine::Coroutine PlayingButton::ShowDamage(int key, battle::Link<ShipController
   if (target) {
     over_ship = engine::Ref<engine::Transform>(&target->transform());
   } else if (!entity.IsNone()) {
-    if (net::Entity* en = net::App::findEntity(entity); en && en->renderObj)
+    if (net::Entity* en = online::FindEntity(entity.id); en && en->renderObj)
       over_ship = engine::Ref<engine::Transform>(&en->renderObj->transform());
   }
   // The ship may have sunk and gone while the hits were gathered.
@@ -304,7 +303,7 @@ void PlayingButton::addPlayer(engine::EntityId en, bool team) {
 }
 
 void PlayingButton::onKilled(int id, int) {
-  const int me = net::App::playerId();
+  const int me = online::PlayerId();
   if (me != 0 && id == me && destroy_icon) destroy_icon->go();
 }
 

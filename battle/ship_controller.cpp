@@ -18,6 +18,8 @@
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/time.h"
+#include "online/e_game_object.h"
+#include "online/game_entity.h"
 #include "ui/sprite.h"
 
 using engine::GameObject;
@@ -62,7 +64,8 @@ void ShipController::Start() {
   gameObject().layer(team == 1 ? engine::Layers::team1 : engine::Layers::team2);
   ll = l1 | l2 | engine::LayerBit(engine::Layers::team2) | engine::LayerBit(engine::Layers::team1);
   dangwei = {battle::kGearFactors[0], battle::kGearFactors[1], battle::kGearFactors[2], battle::kGearFactors[3], 0.f};
-  // The online mirror learns its ship here once the online client is in.
+  if (en)
+    if (EGameObject* e = en->entity()) e->ship = this;
   zhuan_su = std::clamp(max_angle_speed / 5.f, 1.f, 2.f);
   if (game && !game->low) BuildWake();
 }
@@ -108,7 +111,7 @@ void ShipController::Init(int kind) {
     }
   }
   zuoyou = 0.f;
-  // en: the object's online mirror, once the online client is in (none in single-player).
+  en = GetComponent<GameEntity>();
   if (!GetComponent<ShipAnimation>()) AddComponent<ShipAnimation>();
   if (isPlayer && yulei_reload_time <= 0.f && game->ui && game->ui->yulei_button)
     GameObjectExtension::SetActiveRecursive(game->ui->yulei_button, false);
@@ -305,7 +308,7 @@ void ShipController::Update() {
     return;
   }
   if (!game->ui || !game->ui->start) return;
-  // Online: hit points and scores are copied from the mirror here.
+  if (en) OnlineCopy();
   if (hp <= 0.f || game->time <= 0.f) {
     move = engine::Vector2(0.f);
     if (paokong) paokong->fire_down = false;
@@ -406,11 +409,25 @@ void ShipController::RemoteStep() {
   const float dt = engine::Time::deltaTime();
   const Vector3 here = transform().position();
   if (dt > 0.f) velocity = (here - pp) / dt;
-  // speed follows the mirror's velocity estimate once the online client is in.
+  if (en) {
+    const Vector3 v = en->move_speed;
+    speed = std::fabs(10.f * engine::Magnitude(v));
+    if (engine::SqrMagnitude(v) > 0.f && engine::Angle(v, transform().forward()) > 90.f) speed = -speed;
+  }
   ztgaibian();
   pp = here;
   if (targets)
     if (auto nearest = NearestLiving()) target = nearest;
+}
+
+void ShipController::OnlineCopy() {
+  hp = static_cast<float>(en->hp);
+  max_hp = static_cast<float>(en->max_hp);
+  EGameObject* e = en->entity();
+  if (e == nullptr) return;
+  kills = e->intOf("kills").value_or(kills);
+  death = e->intOf("death").value_or(death);
+  damage = e->intOf("damage").value_or(damage);
 }
 
 Ref<engine::Transform> ShipController::NearestLiving() const {

@@ -17,11 +17,11 @@
 #include "engine/render.h"
 
 class GameController;
+class GameEntity;
 class pao;
 
-// The online entity mirror (GameEntity) on the ship's object; none in single-player. Held
-// untyped until the online client's mirror lands.
-using GameEntityRef = engine::Ref<engine::Component>;
+// The online entity mirror on the ship's object; none in single-player.
+using GameEntityRef = engine::Ref<GameEntity>;
 
 class ShipController : public engine::Component {
  public:
@@ -139,6 +139,8 @@ class ShipController : public engine::Component {
   float DecideTurn(float distance);
   void Integrate(bool low_tier);
   void RemoteStep();
+  // Online: hit points from the mirror, scores from the entity.
+  void OnlineCopy();
   void BuildWake();
   // A sphere probe against `ll` from `origin` along `dir`.
   bool Probe(const engine::Vector3& origin, const engine::Vector3& dir, float distance) const;

@@ -7,11 +7,14 @@
 #include "battle/pao.h"
 #include "battle/steering.h"
 #include "battle/torpedo.h"
+#include "content/my_util.h"
 #include "core/constant.h"
 #include "engine/layers.h"
 #include "engine/physics.h"
 #include "engine/random.h"
 #include "engine/time.h"
+#include "online/e_game_object.h"
+#include "online/game_entity.h"
 
 using engine::Ref;
 using engine::Vector3;
@@ -66,7 +69,9 @@ int torpedoController::kaipao(const Vector3& m) {
   if (!game) game = GameController::instance;
   if (!game || !ship) return 0;
   if (!game->ai) {
-    // Online the launch is a request to the server ("shootTorpedo" with the packed direction).
+    // Online the launch is a request: the server makes the torpedoes.
+    EGameObject* entity = ship->en ? ship->en->entity() : nullptr;
+    if (entity) entity->cellCall("shootTorpedo", {engine::Value(Korvel::Constant::MyUtil::DirectionToInt(V))});
     time = interval + 0.5f;
     return 1;
   }

@@ -6,6 +6,6 @@ namespace Korvel::Info {
 
 void Buck::save() { file->WriteFile(key + "buck", buck); }
 
-void Buck::load() { LoadProgress(*file, key + "buck", buck); }
+void Buck::load() { LoadProgress(*file, key + "buck", buck, kAmounts); }
 
 }  // namespace Korvel::Info

@@ -16,7 +16,7 @@ void LevelInfo::save() {
 void LevelInfo::load() {
   LoadProgress(*file, key + "have", have);
   LoadProgress(*file, key + "complete", complete);
-  LoadProgress(*file, key + "stars", stars);
+  LoadProgress(*file, key + "stars", stars, kStars);
   LoadProgress(*file, key + "star_1", star_1);
   LoadProgress(*file, key + "star_2", star_2);
   LoadProgress(*file, key + "star_3", star_3);

@@ -15,10 +15,9 @@
 #include "engine/local_clock.h"
 #include "engine/reset.h"
 #include "host/activity.h"
-#include "lobby/main_button.h"
-#include "net/app.h"
+#include "lobby/ship_names.h"
 #include "net/event.h"
-#include "online/client_app.h"
+#include "online/online_link.h"
 
 namespace Korvel::Constant {
 
@@ -33,38 +32,56 @@ const engine::StaticResetter kReset("Korvel.Constant.MyEnvironment", [] {
   MyEnvironment::Reset();
 });
 
+// The last tick of 9999-12-31.
+constexpr std::int64_t kMaxTicks = 3'155'378'975'999'999'999;
+
 FlurryLogger& Flurry() { return Zb::Qn::Singleton<FlurryLogger>::Instance(); }
 
 void Warn(const std::string& message) { Dev::Log::E("MyEnvironment: " + message); }
 
-// Stored text to the member's type; throws on a text this system never writes.
-template <class T>
-T ParseStored(const std::string& text) {
-  if constexpr (std::is_same_v<T, bool>) {
-    return FileUtils::ParseBool(text);
-  } else if constexpr (std::is_same_v<T, float>) {
-    float value = FileUtils::ParseFloat(text);
-    if (!std::isfinite(value)) throw FileUtils::FormatError("stored text \"" + text + "\" is not a finite number");
-    return value;
-  } else if constexpr (std::is_same_v<T, std::int32_t>) {
-    return FileUtils::ParseInt(text);
-  } else {
-    static_assert(std::is_same_v<T, std::string>);
-    return text;
-  }
-}
-
-// Replaces `member` by the stored value when the key exists. A text that does not parse keeps
-// the default and is logged, so one damaged key never stops the game from starting.
-template <class T>
-void Load(const FileUtils& data, std::string_view key, T& member) {
+// Replaces `member` by the stored value when the key exists. A damaged value (a text this system
+// never writes, or a number its users cannot take) keeps the default and is logged with the key,
+// so one damaged key never stops the game from starting; the stored text stays as it is.
+void Load(const FileUtils& data, std::string_view key, bool& member) {
   std::optional<std::string> text = data.ReadFile(key);
   if (!text) return;
   try {
-    member = ParseStored<T>(*text);
-  } catch (const std::exception& e) {
-    Warn("the stored value of \"" + std::string(key) + "\" is damaged (" + e.what() + "); using the default");
+    member = FileUtils::ParseBool(*text);
+  } catch (const FileUtils::FormatError& e) {
+    LogDamaged(key, *text, e.what(), "the default " + FileUtils::FormatBool(member));
   }
+}
+
+void Load(const FileUtils& data, std::string_view key, std::string& member) {
+  if (std::optional<std::string> text = data.ReadFile(key)) member = std::move(*text);
+}
+
+// Integers that feed arithmetic or an index are read within the range their users can take.
+void Load(const FileUtils& data, std::string_view key, std::int32_t& member, Bounds bounds = {}) {
+  std::optional<std::string> text = data.ReadFile(key);
+  if (!text) return;
+  std::string why;
+  if (auto value = ParseBounded(*text, bounds, why))
+    member = *value;
+  else
+    LogDamaged(key, *text, why, "the default " + std::to_string(member));
+}
+
+void Load(const FileUtils& data, std::string_view key, float& member, float min, float max) {
+  std::optional<std::string> text = data.ReadFile(key);
+  if (!text) return;
+  std::string why;
+  try {
+    const float value = FileUtils::ParseFloat(*text);
+    if (value >= min && value <= max) {  // false for NaN too
+      member = value;
+      return;
+    }
+    why = "out of range " + FileUtils::FormatFloat(min) + " to " + FileUtils::FormatFloat(max);
+  } catch (const FileUtils::FormatError& e) {
+    why = e.what();
+  }
+  LogDamaged(key, *text, why, "the default " + FileUtils::FormatFloat(member));
 }
 
 // Comma-joined text, empty pieces dropped.
@@ -127,32 +144,32 @@ MyEnvironment::MyEnvironment() {
   // 2.
   if (std::optional<std::string> text = d.ReadFile("wait_list")) {
     for (std::string& entry : Split(*text)) {
-      try {
-        wait_list.push_back(std::to_string(FileUtils::ParseInt(entry)));
-      } catch (const std::exception& e) {
-        Warn("dropped the damaged mission report \"" + entry + "\" of \"wait_list\" (" + e.what() + ")");
-      }
+      std::string why;
+      if (auto number = ParseBounded(entry, {1, kLastLevel}, why))
+        wait_list.push_back(std::to_string(*number));
+      else
+        LogDamaged("wait_list", *text, "the mission report \"" + entry + "\" is " + why, "the other reports");
     }
   }
-  Load(d, "sensitivity", sensitivity);
+  Load(d, "sensitivity", sensitivity, kMinSensitivity, kMaxSensitivity);
   if (std::optional<std::string> text = d.ReadFile("chongzhi_list")) chongzhi_list = Split(*text);
   Load(d, "getDailyBonus_Ship", getDailyBonus_Ship);
   if (d.ReadFile("pvp_yindao")) pvp_yindao = false;
   if (d.ReadFile("First_Upgrade")) upgrade = false;
   Load(d, "rankBonus", rankBonus);
-  Load(d, "level", level);
+  Load(d, "level", level, {1, kLastLevel});
   scene = (level - 1) / 4;
   Load(d, "name", name);
   Load(d, "pvp_score", pvp_score);
-  Load(d, "nLevel", nLevel);
+  Load(d, "nLevel", nLevel, {1, kLastLevel});
 
   // 3.
   RegisterHandlers();
 
   // 4.
-  Load(d, "flag", flag);
+  Load(d, "flag", flag, {0, kFlags - 1});
   Load(d, "energy", energy);
-  Load(d, "ship", ship);
+  Load(d, "ship", ship, {1, static_cast<std::int32_t>(lobby::ShipTable::ship_names.size())});
   Load(d, "booster_time", booster_time);
 
   // 5.
@@ -180,25 +197,31 @@ MyEnvironment::MyEnvironment() {
   // 10.
   if (d.ReadFile("freshman")) freshman = false;
   if (d.ReadFile("first_battle")) first_battle = false;
-  Load(d, "cash_1", cash_1);
-  Load(d, "cash_2", cash_2);
+  Load(d, "cash_1", cash_1, kAmounts);
+  Load(d, "cash_2", cash_2, kAmounts);
   Load(d, "voice", voice);
   Load(d, "notifacation", notifacation);
-  Load(d, "daily_day", daily_day);
+  Load(d, "daily_day", daily_day, {0, kDailyDays});
 }
 
 void MyEnvironment::LoadGameDays() {
   const std::int64_t now = engine::LocalClock::NowTicks();
   std::optional<std::string> text = data->ReadFile("game_days");
   if (text) {
+    std::string why;
     try {
       const std::int64_t first_midnight = FileUtils::ParseLong(*text);
-      game_days = static_cast<std::int32_t>(MyUtil::DateDiffDay(now, first_midnight) + 1);
-      return;
-    } catch (const std::exception& e) {
-      Warn("the stored first day of play \"game_days\" is damaged (" + std::string(e.what()) +
-           "); counting from today again");
+      // A tick count of a date: 0001-01-01 to 9999-12-31.
+      if (first_midnight >= 0 && first_midnight <= kMaxTicks) {
+        game_days = static_cast<std::int32_t>(MyUtil::DateDiffDay(now, first_midnight) + 1);
+        return;
+      }
+      why = "out of range 0 to " + std::to_string(kMaxTicks);
+    } catch (const FileUtils::FormatError& e) {
+      why = e.what();
     }
+    LogDamaged("game_days", *text, why, "day 0");
+    return;
   }
   // The first start: remember today's midnight, and count this run as day 0.
   const std::int64_t midnight = now - now % MyUtil::kTicksPerDay;
@@ -385,12 +408,11 @@ void MyEnvironment::ChangeAddFree() {
 }
 
 void MyEnvironment::getVideoBonus() {
-  net::Entity* player = net::App::player();
-  if (player == nullptr) {
+  if (online::Player() == nullptr) {
     Warn("no connection to the server: the rewarded-video bonus is not asked for");
     return;
   }
-  player->baseCall("VideoBonus", {engine::Value(VideoType)});
+  online::PlayerBaseCall("VideoBonus", {engine::Value(VideoType)});
 }
 
 bool MyEnvironment::getHigh() {
@@ -437,9 +459,7 @@ void MyEnvironment::StoreChongzhiList() { data->WriteFile("chongzhi_list", Join(
 void MyEnvironment::StoreWaitList() { data->WriteFile("wait_list", Join(wait_list)); }
 
 namespace {
-void SendQueueSoon() {
-  if (ClientApp::instance) ClientApp::instance->chongzhi_time = 0.f;
-}
+void SendQueueSoon() { online::SendPurchasesSoon(); }
 }  // namespace
 
 void MyEnvironment::buyCoin(int t) {
@@ -556,8 +576,8 @@ void MyEnvironment::ssgetDailyBonus_Ship() { GetDailyBonus_Ship(true); }
 ShipInfo* MyEnvironment::getShip(std::string_view s) const { return init->getShip(s); }
 
 ShipInfo* MyEnvironment::getShip(int num) const {
-  if (num < 1 || num > static_cast<int>(MainButton::ship_names.size())) return nullptr;
-  return getShip(MainButton::ship_names[static_cast<std::size_t>(num - 1)]);
+  if (num < 1 || num > static_cast<int>(lobby::ShipTable::ship_names.size())) return nullptr;
+  return getShip(lobby::ShipTable::ship_names[static_cast<std::size_t>(num - 1)]);
 }
 
 Upgrade* MyEnvironment::getUpgrade() const { return init->getUpgrade("upgrade_" + std::to_string(chosed_system + 1)); }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "content/init.h"
+#include "content/progress.h"
 #include "core/file_utils.h"
 
 namespace Korvel::Constant {
@@ -67,8 +68,14 @@ class MyEnvironment {
   using OnBuy = std::function<void()>;
 
   // Balances are held at this value at most.
-  static constexpr std::int32_t kCashCap = 999999;
+  static constexpr std::int32_t kCashCap = Korvel::Info::kAmounts.max;
   static constexpr int kLastLevel = 40;
+  // Range of the touch sensitivity the settings slider gives.
+  static constexpr float kMinSensitivity = 0.1f;
+  static constexpr float kMaxSensitivity = 3.0f;
+  // Flags are indices into the 64 flag sprites; the daily-bonus day runs 1 to 7 (0: none yet).
+  static constexpr std::int32_t kFlags = 64;
+  static constexpr std::int32_t kDailyDays = 7;
 
   // The one object of the process, made (and its stored state read) on the first call.
   static MyEnvironment& GetInstance();
@@ -102,7 +109,7 @@ class MyEnvironment {
   void Cash_2(std::int32_t value);  // always; held at kCashCap
   std::int32_t Energy() const { return energy; }
   void Energy(std::int32_t value);  // always; onResourcesChange
-  // 1-based index into MainButton::ship_names.
+  // 1-based index into MainButton::ship_names (lobby/ship_names.h).
   std::int32_t Ship() const { return ship; }
   void Ship(std::int32_t value);  // if changed; onshipchange
   std::int32_t ChosedSystem() const { return chosed_system; }

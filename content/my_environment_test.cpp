@@ -16,7 +16,7 @@
 #include "core/sys_info_manager.h"
 #include "engine/log.h"
 #include "engine/prefs.h"
-#include "lobby/main_button.h"
+#include "lobby/ship_names.h"
 #include "net/event.h"
 #include "online/client_app.h"
 
@@ -133,7 +133,9 @@ TEST_F(PlayerStateTest, EmptyStoredQueuesGiveEmptyLists) {
   EXPECT_THAT(env().chongzhi_list, IsEmpty());
 }
 
-// One damaged key falls back to its default, is logged, and the rest still loads.
+// One damaged key falls back to its default, is logged once with its key, keeps its stored text,
+// and the rest still loads. Numbers that feed arithmetic or an index are damaged outside the
+// range their users can take.
 TEST_F(PlayerStateTest, DamagedStoredValuesFallBackToTheirDefaults) {
   struct Case {
     const char* key;
@@ -143,38 +145,57 @@ TEST_F(PlayerStateTest, DamagedStoredValuesFallBackToTheirDefaults) {
   const std::vector<Case> cases = {
       {"cash_1", "lots", [](MyEnvironment& e) { return e.Cash_1() == 100; }},
       {"cash_2", "3.5", [](MyEnvironment& e) { return e.Cash_2() == 0; }},
+      {"cash_1", "-1", [](MyEnvironment& e) { return e.Cash_1() == 100; }},
+      {"cash_2", "2147483647", [](MyEnvironment& e) { return e.Cash_2() == 0; }},
       {"energy", "99999999999", [](MyEnvironment& e) { return e.Energy() == 0; }},
       {"level", "9x", [](MyEnvironment& e) { return e.Level() == 1 && e.scene == 0; }},
+      {"level", "-2147483648", [](MyEnvironment& e) { return e.Level() == 1 && e.scene == 0; }},
+      {"level", "41", [](MyEnvironment& e) { return e.Level() == 1 && e.scene == 0; }},
+      {"level", "0", [](MyEnvironment& e) { return e.Level() == 1 && e.scene == 0; }},
+      {"nLevel", "2147483647", [](MyEnvironment& e) { return e.NLevel() == 1; }},
       {"ship", "", [](MyEnvironment& e) { return e.Ship() == 1; }},
+      {"ship", "999", [](MyEnvironment& e) { return e.Ship() == 1 && e.getShip() != nullptr; }},
+      {"ship", "0", [](MyEnvironment& e) { return e.Ship() == 1 && e.getShip() != nullptr; }},
+      {"ship", "-2147483648", [](MyEnvironment& e) { return e.Ship() == 1 && e.getShip() != nullptr; }},
       {"sensitivity", "fast", [](MyEnvironment& e) { return e.Sensitivity() == 1.55f; }},
       {"sensitivity", "NaN", [](MyEnvironment& e) { return e.Sensitivity() == 1.55f; }},
+      {"sensitivity", "1E+30", [](MyEnvironment& e) { return e.Sensitivity() == 1.55f; }},
+      {"sensitivity", "0", [](MyEnvironment& e) { return e.Sensitivity() == 1.55f; }},
       {"voice", "maybe", [](MyEnvironment& e) { return e.Voice(); }},
       {"notifacation", "1", [](MyEnvironment& e) { return e.Notifacation(); }},
       {"rankBonus", "yes", [](MyEnvironment& e) { return !e.RankBonus(); }},
       {"pvp_score", "high", [](MyEnvironment& e) { return e.PvpScore() == 1000; }},
       {"daily_day", "Monday", [](MyEnvironment& e) { return e.daily_day == 0; }},
+      {"daily_day", "8", [](MyEnvironment& e) { return e.daily_day == 0; }},
+      {"flag", "64", [](MyEnvironment& e) { return e.Flag() == 0; }},
       {"jilu:clothes_1", "red", [](MyEnvironment& e) { return e.clothes[1] == 1; }},
-      {"game_days", "yesterday",
-       [this](MyEnvironment& e) { return e.game_days == 0 && Stored("game_days") == std::to_string(kMarch10); }},
+      {"game_days", "yesterday", [](MyEnvironment& e) { return e.game_days == 0; }},
+      {"game_days", "-9223372036854775808", [](MyEnvironment& e) { return e.game_days == 0; }},
+      {"game_days", "9223372036854775807", [](MyEnvironment& e) { return e.game_days == 0; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + " = \"" + c.text + "\"");
-    store().WriteFile("flag", 12);  // an undamaged neighbour
+    const bool flag_damaged = std::string_view(c.key) == "flag";
+    if (!flag_damaged) store().WriteFile("flag", 12);  // an undamaged neighbour
     store().WriteFile(c.key, c.text);
     log_.Clear();
     MyEnvironment& e = env();
     EXPECT_TRUE(c.is_default(e));
-    EXPECT_EQ(e.Flag(), 12);
+    if (!flag_damaged) {
+      EXPECT_EQ(e.Flag(), 12);
+    }
     EXPECT_EQ(log_.Count("\"" + std::string(c.key) + "\""), 1u);
+    EXPECT_EQ(Stored(c.key), std::optional<std::string>(c.text));
     Restart();
     engine::PlayerPrefs::DeleteAll();
   }
 }
 
 TEST_F(PlayerStateTest, DamagedMissionReportsAreDroppedOneByOne) {
-  store().WriteFile("wait_list", "3,x,12b,7,99999999999");
+  store().WriteFile("wait_list", "3,x,12b,7,99999999999,0,41,-2147483648");
   EXPECT_THAT(env().wait_list, ElementsAre("3", "7"));
-  EXPECT_EQ(log_.Count("dropped the damaged mission report"), 3u);
+  EXPECT_EQ(log_.Count("the mission report"), 6u);
+  EXPECT_EQ(Stored("wait_list"), "3,x,12b,7,99999999999,0,41,-2147483648");
 }
 
 TEST_F(PlayerStateTest, DeviceIdFallsBackToPlayerWhenTheHostFails) {
@@ -722,7 +743,7 @@ TEST_F(PlayerStateTest, LookupsGiveNullForMissingKeysAndOtherRecordTypes) {
   ASSERT_NE(e.getShip(16), nullptr);
   EXPECT_EQ(e.getShip(16)->key, "ship_sp_01");
   e.Ship(12);
-  EXPECT_EQ(e.getShip()->key, MainButton::ship_names[11]);
+  EXPECT_EQ(e.getShip()->key, lobby::ShipTable::ship_names[11]);
   e.shop_ship = 7;
   EXPECT_EQ(e.getShopShip()->key, "ship_dd_01");
   e.ChosedSystem(3);

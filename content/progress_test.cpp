@@ -150,6 +150,10 @@ TEST_F(ContentTest, BadStoredGradesKeepWhatCannotBeRead) {
       {"", {0, 0, 0, 0}, false},
       {",,,", {0, 0, 0, 0}, false},
       {"abc", {0, 0, 0, 0}, true},
+      // Grades index the per-grade lists: 0 to 4.
+      {"1,5,-1,2", {1, 0, 0, 2}, true},
+      {"4,4,4,4", {4, 4, 4, 4}, false},
+      {"-2147483648,2147483647", {0, 0, 0, 0}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -169,6 +173,10 @@ TEST_F(ContentTest, NonIntegerProgressKeepsTheTableValue) {
   store().SetString("mission3complete", "1.0");
   store().SetString("mission3stars", "2");
   store().SetString("coin3coin", "lots");
+  // Out of the range their users can take.
+  store().SetString("mission4stars", "4");
+  store().SetString("coin4coin", "-2147483648");
+  store().SetString("buck01buck", "2147483647");
   engine::LogCapture log;
   Init& init = table();
   EXPECT_EQ(init.getShip("ship_ca_01")->have, 1);
@@ -181,6 +189,11 @@ TEST_F(ContentTest, NonIntegerProgressKeepsTheTableValue) {
   EXPECT_EQ(log.Count("mission3complete"), 1u);
   EXPECT_EQ(log.Count("coin3coin"), 1u);
   EXPECT_EQ(log.Count("mission3stars"), 0u);
+  EXPECT_EQ(init.getLevel("mission4")->stars, 0);
+  EXPECT_EQ(init.getCoin("coin4")->coin, 65000);
+  EXPECT_EQ(init.getBuck("buck01")->buck, 20);
+  for (const char* key : {"\"mission4stars\"", "\"coin4coin\"", "\"buck01buck\""}) EXPECT_EQ(log.Count(key), 1u) << key;
+  EXPECT_EQ(store().GetString("coin4coin"), std::optional<std::string>("-2147483648"));
   EXPECT_EQ(store().GetString("ship_ca_01have"), std::optional<std::string>("yes"));
 }
 

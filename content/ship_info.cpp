@@ -15,7 +15,7 @@ void ShipInfo::save() {
 }
 
 void ShipInfo::load() {
-  LoadProgressList(*file, key + "ship_level", ship_level);
+  LoadProgressList(*file, key + "ship_level", ship_level, kGrades);
   LoadProgress(*file, key + "have", have);
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <system_error>
 
+#include "engine/log.h"
 #include "engine/prefs.h"
 
 FileUtils* FileUtils::_instance = nullptr;
@@ -182,25 +183,28 @@ std::optional<std::string> FileUtils::ReadFile(std::string_view name) const {
   return store.GetString(name).value_or(std::string());
 }
 
-void FileUtils::WriteFile(std::string_view name, std::string_view info) {
-  engine::PlayerPrefs::SetString(name, info);
+bool FileUtils::WriteFile(std::string_view name, std::string_view info) {
+  if (engine::PlayerPrefs::SetString(name, info)) return true;
+  engine::Log::Error("FileUtils", "The value of \"" + std::string(name) +
+                                      "\" was not saved; the game goes on with it, but the store keeps the old one.");
+  return false;
 }
 
-void FileUtils::WriteFile(std::string_view name, const char* info) {
+bool FileUtils::WriteFile(std::string_view name, const char* info) {
   if (info == nullptr) {
     throw std::invalid_argument("FileUtils::WriteFile: no value for key \"" + std::string(name) + "\"");
   }
-  WriteFile(name, std::string_view(info));
+  return WriteFile(name, std::string_view(info));
 }
 
-void FileUtils::WriteFile(std::string_view name, bool info) { WriteFile(name, FormatBool(info)); }
+bool FileUtils::WriteFile(std::string_view name, bool info) { return WriteFile(name, FormatBool(info)); }
 
-void FileUtils::WriteFile(std::string_view name, float info) { WriteFile(name, FormatFloat(info)); }
+bool FileUtils::WriteFile(std::string_view name, float info) { return WriteFile(name, FormatFloat(info)); }
 
-void FileUtils::WriteFile(std::string_view name, double info) { WriteFile(name, FormatDouble(info)); }
+bool FileUtils::WriteFile(std::string_view name, double info) { return WriteFile(name, FormatDouble(info)); }
 
-void FileUtils::WriteFile(std::string_view name, std::string_view info, bool overwrite) {
-  if (overwrite) WriteFile(name, info);
+bool FileUtils::WriteFile(std::string_view name, std::string_view info, bool overwrite) {
+  return overwrite ? WriteFile(name, info) : true;
 }
 
 std::int32_t FileUtils::ReadInt(std::string_view name) const {
@@ -223,8 +227,10 @@ bool FileUtils::ReadBool(std::string_view name) const {
   return text ? ParseBool(*text) : false;
 }
 
-void FileUtils::DeleteFile(std::string_view name) {
-  if (engine::PlayerPrefs::HasKey(name)) engine::PlayerPrefs::DeleteKey(name);
+bool FileUtils::DeleteFile(std::string_view name) {
+  if (!engine::PlayerPrefs::HasKey(name) || engine::PlayerPrefs::DeleteKey(name)) return true;
+  engine::Log::Error("FileUtils", "The key \"" + std::string(name) + "\" could not be removed from the store.");
+  return false;
 }
 
 std::string FileUtils::FormatInteger(std::int64_t value) {

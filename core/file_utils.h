@@ -23,27 +23,28 @@ class FileUtils {
   std::optional<std::string> ReadFile(std::string_view name) const;
   std::optional<std::string> readStreamingFile(std::string_view name) const { return ReadFile(name); }
 
-  // Stores the value's text form under `name`, replacing any earlier value.
-  void WriteFile(std::string_view name, std::string_view info);
-  void WriteFile(std::string_view name, const std::string& info) { WriteFile(name, std::string_view(info)); }
+  // Stores the value's text form under `name`, replacing any earlier value. False when the store
+  // could not take it (logged with the key); the stored value is then the old one.
+  bool WriteFile(std::string_view name, std::string_view info);
+  bool WriteFile(std::string_view name, const std::string& info) { return WriteFile(name, std::string_view(info)); }
   // Without this a literal would convert to bool; a null text throws std::invalid_argument.
-  void WriteFile(std::string_view name, const char* info);
-  void WriteFile(std::string_view name, bool info);
-  void WriteFile(std::string_view name, float info);
-  void WriteFile(std::string_view name, double info);
+  bool WriteFile(std::string_view name, const char* info);
+  bool WriteFile(std::string_view name, bool info);
+  bool WriteFile(std::string_view name, float info);
+  bool WriteFile(std::string_view name, double info);
   template <std::integral T>
     requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char8_t> &&
              !std::same_as<T, char16_t> && !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>)
-  void WriteFile(std::string_view name, T info) {
+  bool WriteFile(std::string_view name, T info) {
     if constexpr (std::is_signed_v<T>) {
-      WriteFile(name, FormatInteger(static_cast<std::int64_t>(info)));
+      return WriteFile(name, FormatInteger(static_cast<std::int64_t>(info)));
     } else {
-      WriteFile(name, FormatUnsigned(static_cast<std::uint64_t>(info)));
+      return WriteFile(name, FormatUnsigned(static_cast<std::uint64_t>(info)));
     }
   }
   void WriteFile(std::string_view name, std::nullptr_t) = delete;
   // Stores only when `overwrite` is true; false does nothing, whether or not the key exists.
-  void WriteFile(std::string_view name, std::string_view info, bool overwrite);
+  bool WriteFile(std::string_view name, std::string_view info, bool overwrite);
 
   // Absent keys give 0 / false; a text that does not parse throws FormatError.
   std::int32_t ReadInt(std::string_view name) const;
@@ -51,7 +52,8 @@ class FileUtils {
   float ReadFloat(std::string_view name) const;
   bool ReadBool(std::string_view name) const;
 
-  void DeleteFile(std::string_view name);
+  // False when the key could not be removed (logged with the key).
+  bool DeleteFile(std::string_view name);
 
   // The text forms and parse rules used above, always in the C locale.
   static std::string FormatInteger(std::int64_t value);

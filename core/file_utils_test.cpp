@@ -1,8 +1,12 @@
 #include "core/file_utils.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include <bit>
+#include <chrono>
+#include <filesystem>
 #include <clocale>
 #include <cmath>
 #include <cstdint>
@@ -11,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/log.h"
 #include "engine/prefs.h"
 
 namespace {
@@ -106,6 +111,39 @@ TEST_F(FileUtilsTest, DeleteRemovesOnlyThatKey) {
   file.DeleteFile("never");
   EXPECT_EQ(file.ReadFile("a"), std::nullopt);
   EXPECT_EQ(file.ReadInt("b"), 2);
+}
+
+// A store that cannot take a write (here another process holds its lock, and the store is told not
+// to wait) makes the write fail; the caller is told, the log names the key, the old value stays.
+TEST(FileUtilsOnAFile, AWriteThatDoesNotLandIsReportedWithItsKey) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / ("naval_file_utils_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  auto store = engine::PrefStore::OpenFile(dir / "prefs.db", std::chrono::milliseconds(0));
+  engine::PlayerPrefs::SetStore(store.get());
+  FileUtils& file = FileUtils::getInstance();
+  ASSERT_TRUE(file.WriteFile("cash_1", 100));
+  ASSERT_TRUE(file.WriteFile("spare", "x"));
+
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir / "prefs.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  engine::LogCapture log;
+  EXPECT_FALSE(file.WriteFile("cash_1", 200));
+  EXPECT_FALSE(file.WriteFile("cash_1", true));
+  EXPECT_FALSE(file.DeleteFile("spare"));
+  EXPECT_EQ(log.CountLevel(engine::LogLevel::Error), 6u);  // the store's reason and the key's loss, each
+  EXPECT_EQ(log.Count("\"cash_1\""), 4u);
+  EXPECT_EQ(log.Count("\"spare\""), 2u);
+  EXPECT_EQ(file.ReadInt("cash_1"), 100);
+  EXPECT_EQ(file.ReadFile("spare"), std::optional<std::string>("x"));
+
+  ASSERT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(other);
+  EXPECT_TRUE(file.WriteFile("cash_1", 200));
+  EXPECT_EQ(file.ReadInt("cash_1"), 200);
+  engine::PlayerPrefs::SetStore(nullptr);
+  store.reset();
+  std::filesystem::remove_all(dir);
 }
 
 // Everything the game writes is text, but a number row written straight to the store still reads.

@@ -4,8 +4,8 @@
 // in which results wait the component starts one more draining step, and every live draining step
 // delivers one result per frame, oldest first, while holding the lock. Errors of the work, of
 // queuing and of callbacks are logged as "ThreadHandler:" + the error; a failed work still gets
-// its callback, with no result. Workers are detached, never joined: a callback must not wait for
-// one.
+// its callback, with no result. Workers are joined once ended, at the reset point (which drops
+// their results) and at exit; a callback must not wait for one.
 #include <any>
 #include <cstddef>
 #include <functional>
@@ -68,25 +68,47 @@ class ActionCallback : public ThreadCallback {
   std::function<void(T)> action;
 };
 
+// Whom a result is for: none (always delivered), an engine object (dropped once it is destroyed)
+// or a shared object (dropped once its last holder lets go). Checked on the main thread.
+class ResultOwner {
+ public:
+  ResultOwner() = default;
+  template <class U>
+  ResultOwner(const engine::Ref<U>& ref) : handle_(ref.handle()), kind_(Kind::Engine) {}
+  template <class U>
+  ResultOwner(const std::shared_ptr<U>& shared) : weak_(shared), kind_(Kind::Shared) {}
+
+  bool Gone() const;
+
+ private:
+  enum class Kind { None, Engine, Shared };
+  engine::Handle handle_{};
+  std::weak_ptr<const void> weak_;
+  Kind kind_ = Kind::None;
+};
+
 class ZbThreadHandler : public Zb::Qn::SingletonScript<ZbThreadHandler> {
  public:
   struct CallbackResult {
     std::shared_ptr<ThreadCallback> threadCallback;
     std::any result;
+    ResultOwner owner;
   };
 
   // Both arguments are required (std::invalid_argument otherwise).
-  void Run(std::shared_ptr<RunInThread> runInThread, std::shared_ptr<ThreadCallback> callback);
+  void Run(std::shared_ptr<RunInThread> runInThread, std::shared_ptr<ThreadCallback> callback, ResultOwner owner = {});
   // Without a callback the work runs and its result is dropped.
   template <class T>
   void Run(std::function<T()> runInThread) {
     Run<T>(std::move(runInThread), std::function<void(T)>{});
   }
+  // A callback that reaches into an object (a component's `this`) names it as the owner: once the
+  // owner is gone its result is dropped, never delivered.
   template <class T>
-  void Run(std::function<T()> runInThread, std::function<void(T)> callback) {
+  void Run(std::function<T()> runInThread, std::function<void(T)> callback, ResultOwner owner = {}) {
     std::shared_ptr<ThreadCallback> cb;
     if (callback) cb = std::make_shared<ActionCallback<T>>(std::move(callback));
-    StartWorker(std::make_shared<FuncRunInThread<T>>(std::move(runInThread)), std::move(cb));
+    StartWorker(std::make_shared<FuncRunInThread<T>>(std::move(runInThread)), std::move(cb), std::move(owner));
   }
 
   void Update() override;
@@ -95,9 +117,12 @@ class ZbThreadHandler : public Zb::Qn::SingletonScript<ZbThreadHandler> {
   static std::size_t Pending();
   // Blocks until at least `count` results wait (tests: no timed waits).
   static void WaitForPending(std::size_t count);
+  // Worker threads not yet joined.
+  static std::size_t Workers();
 
  private:
-  static void StartWorker(std::shared_ptr<RunInThread> work, std::shared_ptr<ThreadCallback> callback);
-  static void AddCallback(std::shared_ptr<ThreadCallback> callback, std::any result);
+  static void StartWorker(std::shared_ptr<RunInThread> work, std::shared_ptr<ThreadCallback> callback,
+                          ResultOwner owner);
+  static void AddCallback(std::shared_ptr<ThreadCallback> callback, std::any result, ResultOwner owner);
   static engine::Coroutine Drain();
 };

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/reset.h"
 #include "tests/support/engine_fixture.h"
 
 namespace {
@@ -160,6 +164,115 @@ TEST_F(ZbThreadHandlerTest, TheObjectFormNeedsBothArguments) {
   ZbThreadHandler::WaitForPending(1);
   Step();
   EXPECT_EQ(out, std::vector<std::string>{"xx"});
+}
+
+// Asks for work and takes its result in a member: the callback must never reach a dead asker.
+class Asker : public engine::Component {
+ public:
+  void Ask(std::shared_future<void> go, std::atomic<int>* delivered, bool owned) {
+    auto work = [go]() -> int {
+      go.wait();
+      return 7;
+    };
+    auto take = [this, delivered](int v) {
+      ++*delivered;
+      got += v;
+    };
+    if (owned) ZbThreadHandler::Instance()->Run<int>(work, take, engine::Ref<Asker>(this));
+    else ZbThreadHandler::Instance()->Run<int>(work, take);
+  }
+  int got = 0;
+};
+
+TEST_F(ZbThreadHandlerTest, AResultWhoseOwnerIsGoneIsDropped) {
+  using Go = std::shared_future<void>;
+  struct Case {
+    const char* name;
+    // Asks for the work, then ends the owner's life (or not) while the work is in flight.
+    std::function<void(engine::Ref<Asker>, Go, std::atomic<int>*)> askAndEnd;
+    int delivered;
+  };
+  const std::vector<Case> cases = {
+      {"owner alive", [](engine::Ref<Asker> a, Go go, std::atomic<int>* d) { a->Ask(go, d, true); }, 1},
+      {"component destroyed",
+       [](engine::Ref<Asker> a, Go go, std::atomic<int>* d) {
+         a->Ask(go, d, true);
+         engine::Destroy(a);
+       },
+       0},
+      {"its object destroyed",
+       [](engine::Ref<Asker> a, Go go, std::atomic<int>* d) {
+         a->Ask(go, d, true);
+         engine::Destroy(&a->gameObject());
+       },
+       0},
+      {"a shared owner released",
+       [](engine::Ref<Asker>, Go go, std::atomic<int>* d) {
+         auto owner = std::make_shared<int>(0);
+         ZbThreadHandler::Instance()->Run<int>([go] {
+           go.wait();
+           return 1;
+         }, [d](int) { ++*d; }, ResultOwner(owner));
+       },
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto asker = engine::GameObject::Create("asker")->AddComponent<Asker>();
+    std::promise<void> go;
+    std::atomic<int> delivered{0};
+    c.askAndEnd(asker, go.get_future().share(), &delivered);
+    Step();  // destroys take effect at the end of the frame
+    go.set_value();
+    ZbThreadHandler::WaitForPending(1);
+    Step(1.f / 60, 2);
+    EXPECT_EQ(delivered.load(), c.delivered);
+    EXPECT_EQ(ZbThreadHandler::Pending(), 0u);
+  }
+}
+
+TEST_F(ZbThreadHandlerTest, TheResetPointJoinsWorkersInFlightAndDropsTheirResults) {
+  constexpr int kWorkers = 4;
+  std::promise<void> go;
+  auto turn = go.get_future().share();
+  std::atomic<int> finished{0};
+  std::atomic<int> delivered{0};
+  for (int i = 0; i < kWorkers; ++i) {
+    handler_->Run<int>([turn, &finished] {
+      turn.wait();
+      volatile std::uint64_t spin = 0;  // long enough to be still running when the reset comes
+      for (int k = 0; k < 20'000'000; ++k) spin = spin + k;
+      ++finished;
+      return 1;
+    }, [&delivered](int) { ++delivered; });
+  }
+  EXPECT_EQ(ZbThreadHandler::Workers(), static_cast<std::size_t>(kWorkers));
+  go.set_value();
+  engine::StaticReset::ResetAll();
+  EXPECT_EQ(finished.load(), kWorkers);
+  EXPECT_EQ(ZbThreadHandler::Workers(), 0u);
+  EXPECT_EQ(ZbThreadHandler::Pending(), 0u);
+  ZbThreadHandler::Instance();
+  Step(1.f / 60, 3);
+  EXPECT_EQ(delivered.load(), 0);
+}
+
+// A worker still queuing at exit must be joined before the queue is destroyed (ThreadSanitizer
+// and AddressSanitizer report it otherwise).
+TEST(ZbThreadHandlerExit, AWorkerStillRunningAtExitIsJoinedFirst) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        static std::atomic<bool> exiting{false};
+        ZbThreadHandler::Pending();  // the queue exists before the exit handler below
+        std::atexit([] { exiting = true; });
+        ZbThreadHandler::Instance()->Run<int>([] {
+          while (!exiting.load()) std::this_thread::yield();
+          return 1;
+        }, [](int) {});
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "assets/scenes/hud_menu_parts.h"
 #include "assets/templates/audio_templates.h"
 #include "assets/templates/battle_templates.h"
 #include "assets/templates/ship_templates.h"
@@ -65,13 +66,6 @@ Ref<W> Widget(GameObject& parent, const std::string& name) {
 Ref<GameObject> Child(GameObject& root, const std::string& name) {
   engine::Transform* t = root.transform().Find(name);
   return t ? Ref<GameObject>(&t->gameObject()) : Ref<GameObject>();
-}
-
-// The scene services every battle scene has: the sound manager and the host's message receiver.
-void BuildServices() {
-  RegisterAudioTemplates();
-  GameObject::Create("AudioManager")->AddComponent<AudioManager>();
-  GameObject::Create("AndroidReceiver")->AddComponent<AndroidReceiver>();
 }
 
 // A mission: the HUD, the rig, then the controller, whose set-up makes the map, the ships and the
@@ -216,6 +210,12 @@ void BuildTutorial() {
 
 }  // namespace
 
+void BuildServices() {
+  RegisterAudioTemplates();
+  GameObject::Create("AudioManager")->AddComponent<AudioManager>();
+  GameObject::Create("AndroidReceiver")->AddComponent<AndroidReceiver>();
+}
+
 Ref<GameObject> BuildControl(GameObject& parent, const std::string& name, float x, float y, float w, float h,
                              bool marker, bool click) {
   auto go = GameObject::Create(name, &parent.transform());
@@ -340,6 +340,7 @@ Ref<PlayingButton> BuildBattleHud() {
     (*hidden)->SetActive(false);
   ui->panel.push_back(Widget<ui::Panel>(*hud_go, "hud_panel"));
   for (int i = 0; i < 6; ++i) ui->players.push_back(GameObject::Create("player" + std::to_string(i), &hud_go->transform()));
+  AddHudMenuParts(*ui);
   return ui;
 }
 

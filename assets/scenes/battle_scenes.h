@@ -18,6 +18,9 @@ namespace assets {
 // Registers the four battle scenes and the templates they load. Registering again is harmless.
 void RegisterBattleScenes();
 
+// The scene services every battle scene has: the sound manager and the host's message receiver.
+void BuildServices();
+
 // The full battle HUD: a touch root named "UI Root" holding the controls, panels, read-outs and
 // minimap, with its PlayingButton wired.
 engine::Ref<PlayingButton> BuildBattleHud();

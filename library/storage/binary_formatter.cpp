@@ -163,6 +163,29 @@ class Reader {
     }
   }
 
+  // After a failed read: every object built so far loses its members, so that objects which refer
+  // to each other (a cycle read before the fault) are freed with the reader rather than kept alive
+  // by one another.
+  void Abandon() noexcept {
+    for (auto& [id, graph] : objects_) {
+      void* object = graph.type->Unbox(graph.value);
+      if (!object) continue;
+      for (const auto* m : Members(*graph.type)) {
+        const ObjectRef ref{object, graph.type};
+        try {
+          m->SetValue(ref, std::any());  // a shared object, a text or an optional: empty
+        } catch (...) {
+          // Held by value: a fresh one drops whatever the old one referred to.
+          try {
+            if (m->MemberType().CanCreate()) m->SetValue(ref, m->MemberType().CreateInstance());
+          } catch (...) {
+          }
+        }
+      }
+    }
+    objects_.clear();
+  }
+
  private:
   [[noreturn]] void Fail(const std::string& why) const {
     throw SerializationException("The bytes hold no valid object graph: " + why + " (at byte " + std::to_string(at_) + ").");
@@ -240,7 +263,12 @@ BinaryFormatter::Bytes BinaryFormatter::Serialize(const std::any& root, const Ty
 
 BinaryFormatter::Graph BinaryFormatter::Deserialize(const Bytes& bytes) {
   Reader r(bytes);
-  return r.Value(0);
+  try {
+    return r.Value(0);
+  } catch (...) {
+    r.Abandon();
+    throw;
+  }
 }
 
 }  // namespace sys

@@ -145,6 +145,21 @@ std::string StoredText(ColumnKind k, const sys::Type& declared, const std::any& 
   }
 }
 
+bool IsPlainNumber(ColumnKind k) {
+  return k == ColumnKind::Short || k == ColumnKind::Int || k == ColumnKind::Long || k == ColumnKind::Double ||
+         k == ColumnKind::Float;
+}
+
+std::any DefaultNumber(ColumnKind k) {
+  switch (k) {
+    case ColumnKind::Short: return std::int16_t{0};
+    case ColumnKind::Int: return std::int32_t{0};
+    case ColumnKind::Long: return std::int64_t{0};
+    case ColumnKind::Double: return 0.0;
+    default: return 0.0f;
+  }
+}
+
 std::any ConvertedBox(ColumnKind k, const engine::Value& v, const sys::Type& declared) {
   if (v.IsNone() && k != ColumnKind::Str) return {};  // null: the member must be able to hold none
   switch (k) {
@@ -157,7 +172,13 @@ std::any ConvertedBox(ColumnKind k, const engine::Value& v, const sys::Type& dec
     case ColumnKind::Int: return static_cast<std::int32_t>(ToInteger(v, k));
     case ColumnKind::Long: return ToInteger(v, k);
     case ColumnKind::Double: return ToDouble(v);
-    case ColumnKind::Float: return static_cast<float>(ToDouble(v));
+    case ColumnKind::Float: {
+      const double d = ToDouble(v);
+      // Outside float's range the cast would be undefined.
+      if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max())
+        throw OverflowException("Value was either too large or too small for a Single.");
+      return static_cast<float>(d);
+    }
     case ColumnKind::Bool: return ToBool(v);
     case ColumnKind::Enum: {
       const std::string& name = RequireText(v, "enumeration member name");
@@ -229,6 +250,13 @@ void ColumnInfo::ReadConverted(const sys::ObjectRef& obj, const ValueHolder& val
   if (name.empty()) return;
   const engine::Value v = valueHolder.GetValue(name);
   const sys::Type& declared = member_.MemberType();
+  if (v.IsNone() && IsPlainNumber(kind_)) {
+    // A plain number cannot hold none; one bad cell must not make the whole table unreadable.
+    Dev::Log::E(member_.DeclaringType().FullName() + "." + member_.Name() + ": column " + name +
+                " is NULL; read as 0.");
+    member_.SetValue(obj, DefaultNumber(kind_));
+    return;
+  }
   if (kind_ != ColumnKind::Parser) {
     member_.SetValue(obj, ConvertedBox(kind_, v, declared));
     return;

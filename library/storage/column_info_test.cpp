@@ -228,7 +228,6 @@ TEST_F(ColumnInfoTest, AFieldThatCannotTakeItsValueIsLoggedAndKeepsIt) {
   const std::vector<Case> cases = {
       {"i16", Value(std::int64_t{40000}), "too large or too small for an Int16"},
       {"i32", Value("12abc"), "not in a correct format"},
-      {"i32", Value(), "Null cannot be converted"},
       {"b", Value("yes"), "not recognized as a valid Boolean"},
       {"k", Value("loop"), "Requested value 'loop' was not found"},  // exact case only
       {"k", Value(""), "Requested value '' was not found"},

@@ -1,6 +1,7 @@
 #pragma once
 // The object mapper's operations. The typed forms (Insert<T>, SelectAll<T>, ...) are templates
-// over the run-time-typed virtual operations, which implementations override.
+// over the run-time-typed virtual operations, which implementations override. Writes tell whether
+// the table took them.
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,15 +24,15 @@ class IOrm {
   virtual void CreateTable(const sys::Type& type) = 0;
   virtual void CreateTable(const sys::ObjectRef& t) = 0;
   virtual void DropTable(const sys::Type& type) = 0;
-  virtual void Insert(const sys::ObjectPtr& t) = 0;
-  // The typed BulkInsert<T>'s operation.
-  virtual void BulkInsertOf(const std::vector<sys::ObjectPtr>& list, const sys::Type& type) = 0;
+  virtual bool Insert(const sys::ObjectPtr& t) = 0;
+  // The typed BulkInsert<T>'s operation; per object, whether its row was stored.
+  virtual std::vector<bool> BulkInsertOf(const std::vector<sys::ObjectPtr>& list, const sys::Type& type) = 0;
   // BulkInsert (list, type) of a list whose class is known only at run time.
-  virtual void BulkInsert(const std::vector<sys::ObjectPtr>& list, const sys::Type& type) = 0;
-  virtual void Delete(const sys::ObjectPtr& t) = 0;
+  virtual std::vector<bool> BulkInsert(const std::vector<sys::ObjectPtr>& list, const sys::Type& type) = 0;
+  virtual bool Delete(const sys::ObjectPtr& t) = 0;
   virtual void DeleteAll(const sys::Type& type) = 0;
-  virtual void Update(const sys::ObjectPtr& t) = 0;
-  virtual void InsertOrUpdate(const sys::ObjectPtr& t) = 0;
+  virtual bool Update(const sys::ObjectPtr& t) = 0;
+  virtual bool InsertOrUpdate(const sys::ObjectPtr& t) = 0;
   // The typed SelectAll<T>'s operation.
   virtual std::shared_ptr<sys::IList> SelectAllOf(const sys::Type& type) = 0;
   // SelectAll (type): an untyped list.
@@ -58,31 +59,31 @@ class IOrm {
     DropTable(sys::TypeOf<T>());
   }
   template <class T>
-  void Insert(const std::shared_ptr<T>& t) {
-    Insert(sys::ObjectPtr::Of(t));
+  bool Insert(const std::shared_ptr<T>& t) {
+    return Insert(sys::ObjectPtr::Of(t));
   }
   template <class T>
-  void BulkInsert(const std::vector<std::shared_ptr<T>>& list) {
+  std::vector<bool> BulkInsert(const std::vector<std::shared_ptr<T>>& list) {
     std::vector<sys::ObjectPtr> objects;
     objects.reserve(list.size());
     for (const auto& o : list) objects.push_back(sys::ObjectPtr::Of(o));
-    BulkInsertOf(objects, sys::TypeOf<T>());
+    return BulkInsertOf(objects, sys::TypeOf<T>());
   }
   template <class T>
-  void Delete(const std::shared_ptr<T>& t) {
-    Delete(sys::ObjectPtr::Of(t));
+  bool Delete(const std::shared_ptr<T>& t) {
+    return Delete(sys::ObjectPtr::Of(t));
   }
   template <class T>
   void DeleteAll() {
     DeleteAll(sys::TypeOf<T>());
   }
   template <class T>
-  void Update(const std::shared_ptr<T>& t) {
-    Update(sys::ObjectPtr::Of(t));
+  bool Update(const std::shared_ptr<T>& t) {
+    return Update(sys::ObjectPtr::Of(t));
   }
   template <class T>
-  void InsertOrUpdate(const std::shared_ptr<T>& t) {
-    InsertOrUpdate(sys::ObjectPtr::Of(t));
+  bool InsertOrUpdate(const std::shared_ptr<T>& t) {
+    return InsertOrUpdate(sys::ObjectPtr::Of(t));
   }
   template <class T>
   List<T> SelectAll() {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "library/storage/binary_formatter.h"
 #include "tests/support/engine_fixture.h"
 
@@ -82,6 +84,31 @@ struct Holder {
 };
 void Describe(sys::TypeBuilder<Holder>& b) {
   b.Name("JsonTest.Holder").Attributes(sys::Attr<sys::SerializableAttribute>()).Field("inner", &Holder::inner);
+}
+
+// Counts the links alive, to see that a failed read frees every one it made.
+struct Link;
+struct Hook {
+  std::shared_ptr<Link> to;
+};
+struct Link {
+  Link() { ++alive; }
+  Link(const Link& other) : next(other.next), hook(other.hook), tail(other.tail) { ++alive; }
+  ~Link() { --alive; }
+  std::shared_ptr<Link> next;
+  Hook hook;  // held by value, pointing back
+  std::string tail;
+  static inline int alive = 0;
+};
+void Describe(sys::TypeBuilder<Hook>& b) {
+  b.Name("JsonTest.Hook").Attributes(sys::Attr<sys::SerializableAttribute>()).Field("to", &Hook::to);
+}
+void Describe(sys::TypeBuilder<Link>& b) {
+  b.Name("JsonTest.Link")
+      .Attributes(sys::Attr<sys::SerializableAttribute>())
+      .Field("next", &Link::next)
+      .Field("hook", &Link::hook)
+      .Field("tail", &Link::tail);
 }
 
 }  // namespace json_test
@@ -180,6 +207,40 @@ TEST_F(JsonParserTest, TextThatHoldsNoGraphRaisesAndSoDoesEveryTruncation) {
     const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
     EXPECT_THROW(sys::BinaryFormatter::Deserialize(cut), sys::SerializationException);
   }
+}
+
+TEST_F(JsonParserTest, AFailedReadOfACycleFreesEveryObjectItMade) {
+  std::vector<std::uint8_t> bytes;
+  {
+    auto a = std::make_shared<Link>();
+    a->next = std::make_shared<Link>();
+    a->next->hook.to = a;  // the cycle is complete before the root's last member is read
+    a->tail = "the last member of the root";
+    bytes = sys::BinaryFormatter::Serialize(std::any(a), sys::TypeOf<Link>());
+    a->next->hook.to = nullptr;
+  }
+  ASSERT_EQ(Link::alive, 0);
+  std::vector<std::vector<std::uint8_t>> broken;
+  for (std::size_t n = 0; n < bytes.size(); ++n) broken.emplace_back(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+  // The root's last member renamed to one the class does not have: read after the whole cycle.
+  std::vector<std::uint8_t> renamed = bytes;
+  const std::string name = "\4tail";
+  const auto at = std::find_end(renamed.begin(), renamed.end(), name.begin(), name.end());
+  ASSERT_NE(at, renamed.end());
+  at[1] = 'f';
+  broken.push_back(renamed);
+  for (std::size_t i = 0; i < broken.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_THROW(sys::BinaryFormatter::Deserialize(broken[i]), sys::SerializationException);
+    EXPECT_EQ(Link::alive, 0);
+  }
+  // A whole read keeps its cycle, as the caller asked for.
+  const auto whole = sys::BinaryFormatter::Deserialize(bytes);
+  auto root = std::any_cast<std::shared_ptr<Link>>(whole.value);
+  ASSERT_TRUE(root->next);
+  EXPECT_EQ(root->next->hook.to, root);
+  EXPECT_EQ(Link::alive, 2);
+  root->next->hook.to = nullptr;
 }
 
 TEST_F(JsonParserTest, TheTextOfAnotherClassIsATypeError) {

@@ -51,25 +51,34 @@ std::shared_ptr<sys::IList> SqliteOrmModel::SelectAllOf(const sys::Type& type) {
   return list;
 }
 
-void SqliteOrmModel::Insert(const sys::ObjectPtr& t) {
+// Each write goes to the table first; the list follows only what the table took, so the two
+// never drift apart.
+bool SqliteOrmModel::Insert(const sys::ObjectPtr& t) {
   Require(t);
-  if (auto list = SelectAllOf(*t.type)) list->Add(t);
-  sqliteHelper->Insert(t);
+  auto list = SelectAllOf(*t.type);  // read before the row exists, so it is not listed twice
+  if (!sqliteHelper->Insert(t)) return false;
+  if (list) list->Add(t);
+  return true;
 }
 
-void SqliteOrmModel::BulkInsertOf(const std::vector<sys::ObjectPtr>& objects, const sys::Type& type) {
-  if (auto list = SelectAllOf(type))
-    for (const auto& o : objects) list->Add(o);
-  sqliteHelper->BulkInsertOf(objects, type);
+std::vector<bool> SqliteOrmModel::BulkInsertOf(const std::vector<sys::ObjectPtr>& objects, const sys::Type& type) {
+  auto list = SelectAllOf(type);
+  std::vector<bool> stored = sqliteHelper->BulkInsertOf(objects, type);
+  if (list)
+    for (std::size_t i = 0; i < objects.size(); ++i)
+      if (stored[i]) list->Add(objects[i]);
+  return stored;
 }
 
-void SqliteOrmModel::BulkInsert(const std::vector<sys::ObjectPtr>&, const sys::Type&) {
+std::vector<bool> SqliteOrmModel::BulkInsert(const std::vector<sys::ObjectPtr>&, const sys::Type&) {
   throw sys::NotImplementedException();
 }
 
-void SqliteOrmModel::Delete(const sys::ObjectPtr& t) {
+bool SqliteOrmModel::Delete(const sys::ObjectPtr& t) {
   Require(t);
-  if (auto list = SelectAllOf(*t.type)) {
+  auto list = SelectAllOf(*t.type);
+  if (!sqliteHelper->Delete(t)) return false;
+  if (list) {
     for (std::size_t i = 0; i < list->Count(); ++i) {
       if (Same(list->At(i), t)) {
         list->RemoveAt(i);
@@ -77,20 +86,24 @@ void SqliteOrmModel::Delete(const sys::ObjectPtr& t) {
       }
     }
   }
-  sqliteHelper->Delete(t);
+  return true;
 }
 
-void SqliteOrmModel::Update(const sys::ObjectPtr& t) {
+bool SqliteOrmModel::Update(const sys::ObjectPtr& t) {
   Require(t);
-  if (auto list = SelectAllOf(*t.type))
+  auto list = SelectAllOf(*t.type);
+  if (!sqliteHelper->Update(t)) return false;
+  if (list)
     for (std::size_t i = 0; i < list->Count(); ++i)
       if (Same(list->At(i), t)) list->Set(i, t);
-  sqliteHelper->Update(t);
+  return true;
 }
 
-void SqliteOrmModel::InsertOrUpdate(const sys::ObjectPtr& t) {
+bool SqliteOrmModel::InsertOrUpdate(const sys::ObjectPtr& t) {
   Require(t);
-  if (auto list = SelectAllOf(*t.type)) {
+  auto list = SelectAllOf(*t.type);
+  if (!sqliteHelper->InsertOrUpdate(t)) return false;
+  if (list) {
     bool found = false;
     for (std::size_t i = 0; i < list->Count(); ++i) {
       if (Same(list->At(i), t)) {
@@ -100,7 +113,7 @@ void SqliteOrmModel::InsertOrUpdate(const sys::ObjectPtr& t) {
     }
     if (!found) list->Add(t);
   }
-  sqliteHelper->InsertOrUpdate(t);
+  return true;
 }
 
 void SqliteOrmModel::DeleteAll(const sys::Type& type) {

@@ -110,16 +110,16 @@ class SqliteOrmModel : public IOrm {
   void CreateTable(const sys::ObjectRef& t) override;
   // Forgets the class's list, then drops the table.
   void DropTable(const sys::Type& type) override;
-  void Insert(const sys::ObjectPtr& t) override;
-  void BulkInsertOf(const std::vector<sys::ObjectPtr>& list, const sys::Type& type) override;
+  bool Insert(const sys::ObjectPtr& t) override;
+  std::vector<bool> BulkInsertOf(const std::vector<sys::ObjectPtr>& list, const sys::Type& type) override;
   // Not supported: NotImplementedException.
-  void BulkInsert(const std::vector<sys::ObjectPtr>& list, const sys::Type& type) override;
+  std::vector<bool> BulkInsert(const std::vector<sys::ObjectPtr>& list, const sys::Type& type) override;
   // Removes the first equal object from the list.
-  void Delete(const sys::ObjectPtr& t) override;
+  bool Delete(const sys::ObjectPtr& t) override;
   void DeleteAll(const sys::Type& type) override;
   // Every equal object of the list is replaced by t.
-  void Update(const sys::ObjectPtr& t) override;
-  void InsertOrUpdate(const sys::ObjectPtr& t) override;
+  bool Update(const sys::ObjectPtr& t) override;
+  bool InsertOrUpdate(const sys::ObjectPtr& t) override;
   // The cached list itself; read from the table (and kept) the first time.
   std::shared_ptr<sys::IList> SelectAllOf(const sys::Type& type) override;
   // Not supported: NotImplementedException.

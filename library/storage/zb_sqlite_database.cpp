@@ -3,6 +3,12 @@
 // After our header: sqlite3.h's macros share the names of ZbSqliteDatabase's constants.
 #include <sqlite3.h>
 
+#include "engine/reset.h"
+
+#include <atomic>
+#include <cctype>
+#include <cmath>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 
@@ -35,7 +41,11 @@ int Bind(sqlite3_stmt* s, int index, const engine::Value& v) {
           if (x > static_cast<std::uint64_t>(INT64_MAX)) return SQLITE_RANGE;
           return sqlite3_bind_int64(s, index, static_cast<sqlite3_int64>(x));
         } else if constexpr (std::is_integral_v<X>) return sqlite3_bind_int64(s, index, static_cast<sqlite3_int64>(x));
-        else if constexpr (std::is_floating_point_v<X>) return sqlite3_bind_double(s, index, static_cast<double>(x));
+        else if constexpr (std::is_floating_point_v<X>) {
+          // SQLite would store a NaN as NULL, which a plain number cannot read back.
+          if (!std::isfinite(x)) return SQLITE_MISMATCH;
+          return sqlite3_bind_double(s, index, static_cast<double>(x));
+        }
         else if constexpr (std::is_same_v<X, std::string>)
           return sqlite3_bind_text64(s, index, x.data(), x.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
         else if constexpr (std::is_same_v<X, engine::Bytes>)
@@ -45,7 +55,38 @@ int Bind(sqlite3_stmt* s, int index, const engine::Value& v) {
       v.storage());
 }
 
+// Long enough for a few writers taking turns on one file; the preference store waits less
+// because it sits on the frame's path.
+constexpr int kDefaultBusyTimeoutMs = 5000;
+
+std::atomic<int> sBusyTimeoutMs{kDefaultBusyTimeoutMs};
+const engine::StaticResetter kReset("ZbSqliteDatabase.BusyTimeoutMs", [] { sBusyTimeoutMs = kDefaultBusyTimeoutMs; });
+
+bool IsNonFinite(const engine::Value& v) {
+  if (auto d = v.Get<double>(); d && (v.Is<double>() || v.Is<float>())) return !std::isfinite(*d);
+  return false;
+}
+
+// COMMIT or END (with or without TRANSACTION), however it is spelled.
+bool IsCommit(std::string_view sql) {
+  std::size_t i = 0;
+  while (i < sql.size() && std::isspace(static_cast<unsigned char>(sql[i]))) ++i;
+  std::string word;
+  while (i < sql.size() && std::isalpha(static_cast<unsigned char>(sql[i])))
+    word += static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i++])));
+  return word == "COMMIT" || word == "END";
+}
+
 }  // namespace
+
+int ZbSqliteDatabase::BusyTimeoutMs() { return sBusyTimeoutMs.load(); }
+void ZbSqliteDatabase::BusyTimeoutMs(int milliseconds) { sBusyTimeoutMs = milliseconds; }
+
+bool ZbSqliteDatabase::InTransaction() const { return _connection && !sqlite3_get_autocommit(_connection); }
+
+std::int64_t ZbSqliteDatabase::LastInsertRowId() const {
+  return _connection ? static_cast<std::int64_t>(sqlite3_last_insert_rowid(_connection)) : 0;
+}
 
 ZbSqliteDatabase::~ZbSqliteDatabase() { Close(); }
 
@@ -57,6 +98,7 @@ void ZbSqliteDatabase::Open(const std::string& path) {
     sqlite3_close(db);  // a handle is made even when opening fails
     throw ZbSqliteException(rc, "Could not open database file: " + path);
   }
+  sqlite3_busy_timeout(db, BusyTimeoutMs());
   // A double-quoted name that names no column must be an error, not a text.
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
@@ -68,6 +110,12 @@ void ZbSqliteDatabase::Close() {
   if (_connection) sqlite3_close_v2(_connection);
   _connection = nullptr;
   isConnectionOpen = false;
+}
+
+void ZbSqliteDatabase::RollBackRefusedCommit(const std::string& query) {
+  // A refused commit leaves the transaction open: its locks would shut every other connection
+  // out, and its rows would silently vanish at close. End it, so the caller's report is the truth.
+  if (IsCommit(query) && InTransaction()) sqlite3_exec(_connection, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 void ZbSqliteDatabase::RequireOpen() const {
@@ -90,6 +138,9 @@ sqlite3_stmt* ZbSqliteDatabase::Prepare(const std::string& query, const SqlParam
                                               std::to_string(params.size()) + " given.");
   for (std::size_t i = 0; i < params.size(); ++i) {
     const int b = Bind(raw, static_cast<int>(i) + 1, params[i]);
+    if (b != SQLITE_OK && IsNonFinite(params[i]))
+      throw ZbSqliteException(b, "Could not bind value " + std::to_string(i + 1) + " (" + params[i].ToString() +
+                                     "): not a finite number, which the database cannot store.");
     if (b != SQLITE_OK)
       throw ZbSqliteException(b, "Could not bind value " + std::to_string(i + 1) + " (" +
                                      engine::KindName(params[i].kind()) + ")");
@@ -112,6 +163,7 @@ int ZbSqliteDatabase::ExecuteNonQuery(const std::string& query, const SqlParams&
   }
   const int code = sqlite3_errcode(_connection);
   sqlite3_finalize(statement.Release());  // released without raising: the step's error wins
+  RollBackRefusedCommit(query);
   throw ZbSqliteException(code, "Could not execute SQL statement.ErrorCode:" + std::to_string(code));
 }
 
@@ -146,14 +198,25 @@ ZbQueryResult ZbSqliteDatabase::ExecuteQuery(const std::string& query, const Sql
           (*row)[i] = engine::Value(text ? std::string(text, static_cast<std::size_t>(bytes)) : std::string());
           break;
         }
-        default:  // blobs and nulls read as null
+        case SQLITE_BLOB: {
+          const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(s, i));
+          const int n = sqlite3_column_bytes(s, i);
+          (*row)[i] = engine::Value(bytes ? engine::Bytes(bytes, bytes + n) : engine::Bytes());
+          break;
+        }
+        default:  // null
           break;
       }
     }
     result.AddRow(row);
   }
   // A step that failed surfaces here, as the release's error with the step's code.
-  Finalize(statement.Release());
+  try {
+    Finalize(statement.Release());
+  } catch (const ZbSqliteException&) {
+    RollBackRefusedCommit(query);
+    throw;
+  }
   return result;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // The connection layer over SQLite 3: one connection handle, statements compiled, bound and
 // stepped, every failure raised as ZbSqliteException; nothing is logged here.
-// Values always travel as bound parameters ("?" in the text), never pasted into SQL.
+// Values always travel as bound parameters ("?" in the text), never pasted into SQL; a number that
+// is not finite is refused. A COMMIT that fails (another connection holds the file past the busy
+// timeout) is rolled back before its error is raised.
 // Note: <sqlite3.h> defines macros named like the constants below; include it after this header.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,7 +19,7 @@ struct sqlite3_stmt;
 namespace Zb::Datas::Sqlites::ZbSqlite {
 
 // Values bound to the "?" of a statement, in order: none binds NULL, integers and bool an
-// integer, float and double a double, text a text, bytes a blob.
+// integer, float and double a double, text a text, bytes a blob. Blobs read back as bytes.
 using SqlParams = std::vector<engine::Value>;
 
 class ZbSqliteDatabase {
@@ -38,6 +41,15 @@ class ZbSqliteDatabase {
   ZbSqliteDatabase& operator=(const ZbSqliteDatabase&) = delete;
 
   bool IsConnectionOpen() const { return isConnectionOpen; }
+  // Inside a transaction that has not ended (BEGIN without its COMMIT or ROLLBACK).
+  bool InTransaction() const;
+  // The row id of the last row this connection inserted (0 before any).
+  std::int64_t LastInsertRowId() const;
+
+  // How long a statement waits for another connection's lock before failing with SQLITE_BUSY;
+  // taken by connections opened afterwards (reset with the engine's statics).
+  static int BusyTimeoutMs();
+  static void BusyTimeoutMs(int milliseconds);
 
   // Opens (creating when missing) the file for reading and writing.
   void Open(const std::string& path);
@@ -59,6 +71,7 @@ class ZbSqliteDatabase {
 
  private:
   void RequireOpen() const;
+  void RollBackRefusedCommit(const std::string& query);
 
   sqlite3* _connection = nullptr;
   bool isConnectionOpen = false;

@@ -27,6 +27,10 @@ const engine::StaticResetter kReset("ZbSqliteHelper.sDataPath", [] {
   Path().path.clear();
 });
 
+// SQLITE_BUSY and SQLITE_LOCKED.
+constexpr int kBusy = 5;
+constexpr int kLocked = 6;
+
 [[noreturn]] void ThrowIndex() { throw std::out_of_range("Index was outside the bounds of the array."); }
 
 void CheckLengths(std::size_t cols, std::size_t values) {
@@ -95,12 +99,14 @@ std::optional<ZbQueryResult> ZbSqliteHelper::ExecuteQuery(const std::string& sql
   }
 }
 
-void ZbSqliteHelper::ExecuteNonQuery(const std::string& sqlQuery, const SqlParams& params) {
-  if (!sqliteDatabase) return;
+bool ZbSqliteHelper::ExecuteNonQuery(const std::string& sqlQuery, const SqlParams& params) {
+  if (!sqliteDatabase) return false;
   try {
     sqliteDatabase->ExecuteNonQuery(sqlQuery, params);
+    return true;
   } catch (const std::exception& e) {
     Dev::Log::E(ErrorLine(sqlQuery, e));
+    return false;
   }
 }
 
@@ -116,17 +122,33 @@ engine::Value ZbSqliteHelper::ExecuteScalar(const std::string& sqlQuery, const S
   }
 }
 
-bool ZbSqliteHelper::IsTableExist(const std::string& tableName) {
-  const engine::Value v =
-      ExecuteScalar("SELECT count(*)  FROM sqlite_master WHERE type='table' AND name=?", {engine::Value(tableName)});
-  if (auto n = v.Get<std::int64_t>()) return static_cast<std::int32_t>(*n) != 0;
-  if (auto text = v.Get<std::string>()) {
-    std::int32_t n = 0;
-    auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), n);
-    return ec == std::errc() && end == text->data() + text->size() && n != 0;
+std::optional<bool> ZbSqliteHelper::TryIsTableExist(const std::string& tableName) {
+  if (!sqliteDatabase) return std::nullopt;
+  const std::string sql = "SELECT count(*)  FROM sqlite_master WHERE type='table' AND name=?";
+  try {
+    const ZbQueryResult result = sqliteDatabase->ExecuteQuery(sql, {engine::Value(tableName)});
+    if (result.Rows.empty() || result.Rows[0]->empty()) throw std::out_of_range("The query gave no rows.");
+    const engine::Value& v = (*result.Rows[0])[0];
+    if (auto n = v.Get<std::int64_t>()) return static_cast<std::int32_t>(*n) != 0;
+    if (auto text = v.Get<std::string>()) {
+      std::int32_t n = 0;
+      auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), n);
+      return ec == std::errc() && end == text->data() + text->size() && n != 0;
+    }
+    return false;
+  } catch (const ZbSqliteException& e) {
+    if (e.ErrorCode() == kBusy || e.ErrorCode() == kLocked) {
+      Dev::Log::E("Table " + tableName + ": the database is locked by another connection, so whether the table exists is unknown.");
+      return std::nullopt;
+    }
+    Dev::Log::E(ErrorLine(sql, e));
+  } catch (const std::exception& e) {
+    Dev::Log::E(ErrorLine(sql, e));
   }
-  return false;
+  return std::nullopt;
 }
+
+bool ZbSqliteHelper::IsTableExist(const std::string& tableName) { return TryIsTableExist(tableName).value_or(false); }
 
 std::string ZbSqliteHelper::QuoteName(std::string_view name) {
   std::string out = "\"";
@@ -251,17 +273,24 @@ std::optional<ZbQueryResult> ZbSqliteHelper::Select(const std::string& tableName
   return ExecuteQuery(SelectSql(tableName, items, cols, operations, values.size()), values);
 }
 
-void ZbSqliteHelper::BulkInsert(const std::string& tableName, const std::vector<Strings>& colss,
-                                const std::vector<SqlParams>& valuess) {
+std::optional<InsertedRows> ZbSqliteHelper::BulkInsert(const std::string& tableName, const std::vector<Strings>& colss,
+                                                       const std::vector<SqlParams>& valuess) {
   CheckLengths(colss.size(), valuess.size());
   // Every row's statement is built before "begin", so a bad row cannot leave the transaction open.
   std::vector<std::string> statements;
   statements.reserve(colss.size());
   for (std::size_t i = 0; i < colss.size(); ++i)
     statements.push_back(InsertSql("INSERT", tableName, colss[i], valuess[i].size()));
-  ExecuteNonQuery("begin");
-  for (std::size_t i = 0; i < statements.size(); ++i) ExecuteNonQuery(statements[i], valuess[i]);
-  ExecuteNonQuery("end");
+  // Without its own transaction the rows would land in a caller's, or one by one.
+  if (!ExecuteNonQuery("begin")) return std::nullopt;
+  InsertedRows rows;
+  for (std::size_t i = 0; i < statements.size(); ++i) {
+    if (ExecuteNonQuery(statements[i], valuess[i])) rows.push_back(sqliteDatabase->LastInsertRowId());
+    else rows.push_back(std::nullopt);
+  }
+  // A refused "end" has been rolled back: none of the rows is stored.
+  if (!ExecuteNonQuery("end")) return std::nullopt;
+  return rows;
 }
 
 }  // namespace Zb::Datas::Sqlites::ZbSqlite

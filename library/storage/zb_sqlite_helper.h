@@ -6,6 +6,7 @@
 // Safe form: every value is a bound parameter; table and column names are quoted identifiers.
 // Column types and conditions (CREATE TABLE) and Select's comparison texts are the only SQL
 // pieces taken from the caller, and the comparisons are checked against a fixed list.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,8 @@
 namespace Zb::Datas::Sqlites::ZbSqlite {
 
 using Strings = std::vector<std::string>;
+// Per row of a BulkInsert, in order: the row id it was stored under, or none when it failed.
+using InsertedRows = std::vector<std::optional<std::int64_t>>;
 
 class ZbSqliteHelper {
  public:
@@ -40,11 +43,15 @@ class ZbSqliteHelper {
   void CloseConnection();
 
   std::optional<ZbQueryResult> ExecuteQuery(const std::string& sqlQuery, const SqlParams& params = {});
-  void ExecuteNonQuery(const std::string& sqlQuery, const SqlParams& params = {});
+  // True when the statement ran.
+  bool ExecuteNonQuery(const std::string& sqlQuery, const SqlParams& params = {});
   // The first value of the first row; none on failure or without rows.
   engine::Value ExecuteScalar(const std::string& sqlQuery, const SqlParams& params = {});
 
+  // False for a missing table and when the database cannot answer.
   bool IsTableExist(const std::string& tableName);
+  // None when the database cannot answer (locked by another connection, or failing); logged.
+  std::optional<bool> TryIsTableExist(const std::string& tableName);
   std::optional<ZbQueryResult> CreateTable(const std::string& tableName, const Strings& cols, const Strings& colsType,
                                            const Strings& colsCondition);
   std::optional<ZbQueryResult> DropTable(const std::string& tableName);
@@ -61,7 +68,8 @@ class ZbSqliteHelper {
   std::optional<ZbQueryResult> Select(const std::string& tableName, const Strings& items, const Strings& cols,
                                       const Strings& operations, const SqlParams& values);
   // One transaction ("begin" ... "end"); a failing row is logged and the others still go in.
-  void BulkInsert(const std::string& tableName, const std::vector<Strings>& colss, const std::vector<SqlParams>& valuess);
+  // None when the transaction could not be committed: it is rolled back and nothing is stored.
+  std::optional<InsertedRows> BulkInsert(const std::string& tableName, const std::vector<Strings>& colss, const std::vector<SqlParams>& valuess);
 
   // Statement texts of the builders (values as "?").
   static std::string QuoteName(std::string_view name);

@@ -1,5 +1,6 @@
 #include "library/storage/zb_sqlite_orm_helper.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 #include "library/storage/class_parser.h"
@@ -10,6 +11,18 @@ namespace {
 const sys::ObjectRef& Require(const sys::ObjectRef& t) {
   if (!t || !t.type) throw std::invalid_argument("The object mapper was given no object.");
   return t;
+}
+
+// The row id the database gave an auto-increment key, written back into the object's key member.
+void TakeRowId(const sys::ObjectRef& o, std::int64_t rowId) {
+  const sys::MemberInfo* key = ClassParser::GetPrimaryKeyMember(*o.type);
+  if (!key) return;
+  const sys::Type& declared = key->MemberType();
+  if (&declared == &sys::TypeOf<std::int64_t>()) key->SetValue(o, rowId);
+  else if (&declared == &sys::TypeOf<std::int32_t>() && rowId >= INT32_MIN && rowId <= INT32_MAX)
+    key->SetValue(o, static_cast<std::int32_t>(rowId));
+  else if (&declared == &sys::TypeOf<std::int16_t>() && rowId >= INT16_MIN && rowId <= INT16_MAX)
+    key->SetValue(o, static_cast<std::int16_t>(rowId));
 }
 
 }  // namespace
@@ -42,14 +55,17 @@ void ZbSqliteOrmHelper::DropTable(const sys::Type& type) {
   sqliteHelper->DropTable(ClassParser::GetTableName(*t.type));
 }
 
-void ZbSqliteOrmHelper::Insert(const sys::ObjectPtr& t) {
+bool ZbSqliteOrmHelper::Insert(const sys::ObjectPtr& t) {
   const sys::ObjectRef o = Require(t.ref());
   const bool withKey = !ClassParser::IsAutoIncreament(*o.type);
-  sqliteHelper->Insert(ClassParser::GetTableName(*o.type), *ClassParser::GetColumnNames(o, withKey),
-                       *ClassParser::GetColumnSqlValues(o, withKey));
+  if (!sqliteHelper->Insert(ClassParser::GetTableName(*o.type), *ClassParser::GetColumnNames(o, withKey),
+                            *ClassParser::GetColumnSqlValues(o, withKey)))
+    return false;
+  if (!withKey) TakeRowId(o, sqliteHelper->sqliteDatabase->LastInsertRowId());
+  return true;
 }
 
-void ZbSqliteOrmHelper::BulkInsertOf(const std::vector<sys::ObjectPtr>& list, const sys::Type& type) {
+std::vector<bool> ZbSqliteOrmHelper::BulkInsertOf(const std::vector<sys::ObjectPtr>& list, const sys::Type& type) {
   const bool withKey = !ClassParser::IsAutoIncreament(type);
   std::vector<ZbSqlite::Strings> names;
   std::vector<ZbSqlite::SqlParams> values;
@@ -58,17 +74,26 @@ void ZbSqliteOrmHelper::BulkInsertOf(const std::vector<sys::ObjectPtr>& list, co
     names.push_back(*ClassParser::GetColumnNames(o, withKey));
     values.push_back(*ClassParser::GetColumnSqlValues(o, withKey));
   }
-  sqliteHelper->BulkInsert(ClassParser::GetTableName(type), names, values);
+  const auto rows = sqliteHelper->BulkInsert(ClassParser::GetTableName(type), names, values);
+  std::vector<bool> stored(list.size(), false);
+  if (!rows) return stored;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    stored[i] = (*rows)[i].has_value();
+    if (stored[i] && !withKey) TakeRowId(list[i].ref(), *(*rows)[i]);
+  }
+  return stored;
 }
 
-void ZbSqliteOrmHelper::BulkInsert(const std::vector<sys::ObjectPtr>& list, const sys::Type& type) {
-  BulkInsertOf(list, type);
+std::vector<bool> ZbSqliteOrmHelper::BulkInsert(const std::vector<sys::ObjectPtr>& list, const sys::Type& type) {
+  return BulkInsertOf(list, type);
 }
 
-void ZbSqliteOrmHelper::Delete(const sys::ObjectPtr& t) {
+bool ZbSqliteOrmHelper::Delete(const sys::ObjectPtr& t) {
   const sys::ObjectRef o = Require(t.ref());
-  sqliteHelper->Delete(ClassParser::GetTableName(*o.type), {ClassParser::GetPrimaryKey(o).value_or("")},
-                       {ClassParser::GetPrimaryKeySqlValue(o)});
+  return sqliteHelper
+      ->Delete(ClassParser::GetTableName(*o.type), {ClassParser::GetPrimaryKey(o).value_or("")},
+               {ClassParser::GetPrimaryKeySqlValue(o)})
+      .has_value();
 }
 
 void ZbSqliteOrmHelper::DeleteAll(const sys::Type& type) {
@@ -76,17 +101,21 @@ void ZbSqliteOrmHelper::DeleteAll(const sys::Type& type) {
   sqliteHelper->DeleteAll(ClassParser::GetTableName(*t.type));
 }
 
-void ZbSqliteOrmHelper::Update(const sys::ObjectPtr& t) {
+bool ZbSqliteOrmHelper::Update(const sys::ObjectPtr& t) {
   const sys::ObjectRef o = Require(t.ref());
-  sqliteHelper->Update(ClassParser::GetTableName(*o.type), *ClassParser::GetColumnNames(o, true),
-                       *ClassParser::GetColumnSqlValues(o, true), ClassParser::GetPrimaryKey(o).value_or(""),
-                       ClassParser::GetPrimaryKeySqlValue(o));
+  return sqliteHelper
+      ->Update(ClassParser::GetTableName(*o.type), *ClassParser::GetColumnNames(o, true),
+               *ClassParser::GetColumnSqlValues(o, true), ClassParser::GetPrimaryKey(o).value_or(""),
+               ClassParser::GetPrimaryKeySqlValue(o))
+      .has_value();
 }
 
-void ZbSqliteOrmHelper::InsertOrUpdate(const sys::ObjectPtr& t) {
+bool ZbSqliteOrmHelper::InsertOrUpdate(const sys::ObjectPtr& t) {
   const sys::ObjectRef o = Require(t.ref());
-  sqliteHelper->Replace(ClassParser::GetTableName(*o.type), *ClassParser::GetColumnNames(o, true),
-                        *ClassParser::GetColumnSqlValues(o, true));
+  return sqliteHelper
+      ->Replace(ClassParser::GetTableName(*o.type), *ClassParser::GetColumnNames(o, true),
+                *ClassParser::GetColumnSqlValues(o, true))
+      .has_value();
 }
 
 std::shared_ptr<sys::IList> ZbSqliteOrmHelper::SelectAllOf(const sys::Type& type) {

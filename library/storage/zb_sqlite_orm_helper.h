@@ -25,15 +25,15 @@ class ZbSqliteOrmHelper : public IOrm {
   void CreateTable(const sys::ObjectRef& t) override;
   void DropTable(const sys::Type& type) override;
   // An auto-increment key ("autoincreament" in its condition) is left for the database to fill.
-  void Insert(const sys::ObjectPtr& t) override;
-  void BulkInsertOf(const std::vector<sys::ObjectPtr>& list, const sys::Type& type) override;
-  void BulkInsert(const std::vector<sys::ObjectPtr>& list, const sys::Type& type) override;
+  bool Insert(const sys::ObjectPtr& t) override;
+  std::vector<bool> BulkInsertOf(const std::vector<sys::ObjectPtr>& list, const sys::Type& type) override;
+  std::vector<bool> BulkInsert(const std::vector<sys::ObjectPtr>& list, const sys::Type& type) override;
   // Keyed by the primary key; a class without one makes a statement the database refuses (logged).
-  void Delete(const sys::ObjectPtr& t) override;
+  bool Delete(const sys::ObjectPtr& t) override;
   void DeleteAll(const sys::Type& type) override;
-  void Update(const sys::ObjectPtr& t) override;
+  bool Update(const sys::ObjectPtr& t) override;
   // Replaces any row of the same key.
-  void InsertOrUpdate(const sys::ObjectPtr& t) override;
+  bool InsertOrUpdate(const sys::ObjectPtr& t) override;
   // Every row as a new object; null when the query failed.
   std::shared_ptr<sys::IList> SelectAllOf(const sys::Type& type) override;
   std::shared_ptr<sys::IList> SelectAll(const sys::Type& type) override;

@@ -75,7 +75,7 @@ TEST_F(DatabaseTest, QueryReadsEachCellByItsStoredType) {
   EXPECT_EQ(row[0].As<std::int64_t>(), 7);
   EXPECT_EQ(row[1].As<double>(), 1.5);
   EXPECT_EQ(row[2].AsString(), "x");
-  EXPECT_TRUE(row[3].IsNone());  // a blob reads as null
+  EXPECT_EQ(row[3].As<engine::Bytes>(), (engine::Bytes{1, 2}));
   EXPECT_TRUE(row[4].IsNone());
 }
 

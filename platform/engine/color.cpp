@@ -14,12 +14,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::uint8_t ToByte(float v) {
-  if (!(v > 0.f)) return 0;  // NaN and negatives
-  if (v >= 1.f) return 255;
-  return static_cast<std::uint8_t>(std::lround(v * 255.f));
-}
-
 }  // namespace
 
 std::optional<Color> Color::FromHex(std::string_view text) {
@@ -37,9 +31,9 @@ std::optional<Color> Color::FromHex(std::string_view text) {
 std::string Color::ToHex(bool with_alpha) const {
   char buf[9];
   if (with_alpha)
-    std::snprintf(buf, sizeof buf, "%02X%02X%02X%02X", ToByte(r), ToByte(g), ToByte(b), ToByte(a));
+    std::snprintf(buf, sizeof buf, "%02X%02X%02X%02X", Color32::ToByte(r), Color32::ToByte(g), Color32::ToByte(b), Color32::ToByte(a));
   else
-    std::snprintf(buf, sizeof buf, "%02X%02X%02X", ToByte(r), ToByte(g), ToByte(b));
+    std::snprintf(buf, sizeof buf, "%02X%02X%02X", Color32::ToByte(r), Color32::ToByte(g), Color32::ToByte(b));
   return buf;
 }
 
@@ -56,6 +50,5 @@ std::string Color::ToString() const {
   return out;
 }
 
-Color32 Color32::From(const Color& c) { return Color32(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)); }
 
 }  // namespace engine

@@ -90,7 +90,14 @@ struct Color32 {
   constexpr Color32() = default;
   constexpr Color32(std::uint8_t r_, std::uint8_t g_, std::uint8_t b_, std::uint8_t a_) : r(r_), g(g_), b(b_), a(a_) {}
   // Each channel clamped to 0..1 and rounded to the nearest of 0..255.
-  static Color32 From(const Color& c);
+  static constexpr Color32 From(const Color& c) { return Color32(ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)); }
+  // One channel clamped to 0..1 and rounded half away from zero to 0..255 (as lround: v * 255 is
+  // positive, and exact in a double plus 0.5).
+  static constexpr std::uint8_t ToByte(float v) {
+    if (!(v > 0.f)) return 0;  // NaN and negatives
+    if (v >= 1.f) return 255;
+    return static_cast<std::uint8_t>(static_cast<double>(v * 255.f) + 0.5);
+  }
   constexpr Color ToColor() const { return Color(r / 255.f, g / 255.f, b / 255.f, a / 255.f); }
 
   constexpr bool operator==(const Color32&) const = default;

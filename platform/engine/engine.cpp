@@ -644,19 +644,24 @@ Ref<GameObject> Engine::LoadTemplate(std::string_view path) {
   if (auto it = template_cache_.find(key); it != template_cache_.end() && it->second) return it->second;
   auto reg = TemplateRegistry().find(path);
   if (reg == TemplateRegistry().end()) return {};
+  Ref<GameObject> root = BuildTemplate(reg->second, key);
+  template_cache_[key] = root;
+  return root;
+}
+
+Ref<GameObject> Engine::BuildTemplate(const TemplateBuilder& builder, std::string_view what) {
   ++building_template_;
   Ref<GameObject> root;
   try {
-    root = reg->second();
+    root = builder();
   } catch (const std::exception& e) {
-    Log::Error("engine", "Template '" + key + "' builder failed: " + e.what());
+    Log::Error("engine", "Template '" + std::string(what) + "' builder failed: " + e.what());
   }
   --building_template_;
   if (root && !root->template_) {
-    Log::Error("engine", "Template '" + key + "' builder returned an object that is not part of the template");
+    Log::Error("engine", "Template '" + std::string(what) + "' builder returned an object that is not part of the template");
     return {};
   }
-  template_cache_[key] = root;
   return root;
 }
 

@@ -113,6 +113,9 @@ class Engine {
   static void RegisterTemplate(std::string path, TemplateBuilder builder);
   static bool HasTemplate(std::string_view path);
   Ref<GameObject> LoadTemplate(std::string_view path);
+  // Builds a template outside the registry (asset bundles): objects the builder creates belong to
+  // it. None (logged) when the builder fails or returns an object that is not part of it.
+  Ref<GameObject> BuildTemplate(const TemplateBuilder& builder, std::string_view what);
   int unloadUnusedAssetsCalls() const { return unload_calls_; }
   void UnloadUnusedAssets() { ++unload_calls_; }
 

@@ -10,6 +10,7 @@ void InputState::BeginFrame() {
   down_.clear();
   up_.clear();
   for (int i = 0; i < 3; ++i) mouse_down_[i] = mouse_up_[i] = false;
+  const Vector2 mouse_before = mouse_position_;
   // Touches that ended last frame go; the rest are stationary until an event says otherwise.
   std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
   for (auto& t : touches_) {
@@ -65,6 +66,7 @@ void InputState::BeginFrame() {
     }
   }
   queued_.clear();
+  mouse_delta_ = mouse_position_ - mouse_before;
 }
 
 bool Input::GetKey(KeyCode k) { return Engine::Current().input().GetKey(k); }
@@ -76,5 +78,11 @@ bool Input::GetMouseButton(int b) { return Engine::Current().input().GetMouseBut
 bool Input::GetMouseButtonDown(int b) { return Engine::Current().input().GetMouseButtonDown(b); }
 bool Input::GetMouseButtonUp(int b) { return Engine::Current().input().GetMouseButtonUp(b); }
 Vector2 Input::mousePosition() { return Engine::Current().input().mousePosition(); }
+float Input::GetAxis(std::string_view name) {
+  const Vector2 d = Engine::Current().input().mouseDelta();
+  if (name == "Mouse X") return d.x * kMouseSensitivity;
+  if (name == "Mouse Y") return d.y * kMouseSensitivity;
+  return 0.f;
+}
 
 }  // namespace engine

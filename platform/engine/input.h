@@ -3,6 +3,7 @@
 // at the start of the next frame.
 #include <cstdint>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "engine/math.h"
@@ -52,6 +53,8 @@ class InputState {
   bool GetMouseButtonDown(int b) const { return b >= 0 && b < 3 && mouse_down_[b]; }
   bool GetMouseButtonUp(int b) const { return b >= 0 && b < 3 && mouse_up_[b]; }
   Vector2 mousePosition() const { return mouse_position_; }
+  // How far the mouse moved since the last frame, in pixels.
+  Vector2 mouseDelta() const { return mouse_delta_; }
 
  private:
   struct Event {
@@ -65,6 +68,7 @@ class InputState {
   std::vector<Touch> touches_;
   bool mouse_held_[3] = {}, mouse_down_[3] = {}, mouse_up_[3] = {};
   Vector2 mouse_position_{0.f};
+  Vector2 mouse_delta_{0.f};
 };
 
 class Input {
@@ -78,6 +82,10 @@ class Input {
   static bool GetMouseButtonDown(int b);
   static bool GetMouseButtonUp(int b);
   static Vector2 mousePosition();
+  // The legacy axes "Mouse X" and "Mouse Y": this frame's mouse movement in pixels times
+  // kMouseSensitivity. Any other axis name reads 0.
+  static constexpr float kMouseSensitivity = 0.1f;
+  static float GetAxis(std::string_view name);
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cerrno>
@@ -39,7 +40,12 @@ constexpr const char* kSetup =
     "  value ANY NOT NULL"
     ") STRICT, WITHOUT ROWID;";
 
-constexpr int kBusyTimeoutMs = 250;
+// Attempts at a statement that another connection's lock keeps failing, each after waiting out
+// the busy timeout.
+constexpr int kAttempts = 3;
+// SQLite gives up at once, without waiting, where waiting could deadlock (two connections both
+// switching a new file to WAL): opening tries again every few milliseconds for the busy timeout.
+constexpr int kOpenRetryMs = 5;
 
 std::string Quoted(std::string_view text) {
   std::string out;
@@ -63,6 +69,8 @@ bool Exists(const fs::path& path) {
   return fs::symlink_status(path, ec).type() != fs::file_type::not_found;
 }
 
+bool AccessDenied(int err) { return err == EACCES || err == EPERM || err == EROFS; }
+
 // Renames without ever replacing what is already at `to`.
 bool RenameNoReplace(const fs::path& from, const fs::path& to, std::string& error) {
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
@@ -83,31 +91,24 @@ bool RenameNoReplace(const fs::path& from, const fs::path& to, std::string& erro
   return false;
 }
 
-// Creates the file with mode 0600 before SQLite sees it (SQLite would honour the umask instead), or
-// tightens an existing one and its WAL companions, which SQLite creates with the main file's mode.
-std::optional<std::string> PrepareFile(const fs::path& path) {
+// A file: URI for SQLite; every byte that could end or escape the path is percent-encoded.
+std::string FileUri(const fs::path& path) {
   std::error_code ec;
-  if (path.has_parent_path()) {
-    fs::create_directories(path.parent_path(), ec);
-    if (ec) return "cannot create the folder " + QuotedPath(path.parent_path()) + ": " + ec.message();
-  }
-  auto status = fs::symlink_status(path, ec);
-  if (status.type() == fs::file_type::not_found) {
-    int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0) return "cannot create the file: " + std::string(std::strerror(errno));
-    ::close(fd);
-    return std::nullopt;
-  }
-  if (status.type() == fs::file_type::regular) {
-    for (const fs::path& p : {path, WithSuffix(path, "-wal"), WithSuffix(path, "-shm")}) {
-      struct stat st {};
-      if (::stat(p.c_str(), &st) != 0 || (st.st_mode & 0777) == 0600) continue;
-      if (::chmod(p.c_str(), 0600) != 0)
-        Log::Warning(kChannel, "Could not restrict " + QuotedPath(p) + " to its owner: " + std::strerror(errno) +
-                                   "; fix its permissions by hand (chmod 600).");
+  fs::path full = fs::absolute(path, ec);
+  if (ec) full = path;
+  std::string out = "file:";
+  static const char kHex[] = "0123456789ABCDEF";
+  for (unsigned char c : full.native()) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+        c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
     }
   }
-  return std::nullopt;
+  return out;
 }
 
 template <class Int>
@@ -189,17 +190,40 @@ constexpr const char* kStatementSql[] = {
 
 }  // namespace
 
-struct PrefStore::Failure {
-  std::string reason;
-  bool file_at_fault;  // false for a lock held elsewhere or a lack of memory
+namespace detail {
+
+// Why a file could not be opened as the store, which decides what is done about it.
+enum class Cause {
+  Damaged,     // not a usable store: moved aside
+  Busy,        // another connection holds a lock, or memory ran short: tried again, never moved
+  Unwritable,  // the file or its folder refuses writes: read into memory, never moved
 };
+
+struct PrefFailure {
+  std::string reason;
+  Cause cause;
+};
+
+}  // namespace detail
 
 namespace {
 
+using detail::Cause;
+
+bool Transient(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+}  // namespace
+
+namespace detail {
+
 // One connection while it is being set up; closes itself on any failure.
-class Connection {
+class PrefConnection {
  public:
-  ~Connection() { Close(); }
+  explicit PrefConnection(std::chrono::milliseconds busy_timeout) : busy_timeout_(busy_timeout) {}
+  ~PrefConnection() { Close(); }
   void Close() {
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
@@ -211,14 +235,20 @@ class Connection {
     rc_ = sqlite3_open_v2(name, &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc_ != SQLITE_OK) return Error();
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    sqlite3_busy_timeout(db_, static_cast<int>(busy_timeout_.count()));
     return std::nullopt;
   }
   // Runs a statement that yields one text row, such as a pragma.
   std::optional<std::string> QueryText(const char* sql, std::string& out) {
     sqlite3_stmt* stmt = nullptr;
     rc_ = sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr);
-    if (rc_ == SQLITE_OK) rc_ = sqlite3_step(stmt);
+    if (rc_ == SQLITE_OK) {
+      rc_ = sqlite3_step(stmt);
+      for (int i = 1; i < kAttempts && Transient(rc_); ++i) {
+        sqlite3_reset(stmt);
+        rc_ = sqlite3_step(stmt);
+      }
+    }
     std::optional<std::string> error;
     if (rc_ == SQLITE_ROW)
       out = ColumnText(stmt, 0);
@@ -233,6 +263,10 @@ class Connection {
   std::optional<std::string> Exec(const char* sql) {
     char* message = nullptr;
     rc_ = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+    for (int i = 1; i < kAttempts && Transient(rc_); ++i) {
+      sqlite3_free(std::exchange(message, nullptr));
+      rc_ = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+    }
     if (rc_ == SQLITE_OK) return std::nullopt;
     std::string reason = message ? message : Error();
     sqlite3_free(message);
@@ -244,10 +278,18 @@ class Connection {
     if (rc_ != SQLITE_OK) return "not a preference store: " + Error();
     return std::nullopt;
   }
-  bool Transient() const {
-    int primary = rc_ & 0xff;
-    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM;
+  // What the last failure says about the file.
+  Cause Classify() const {
+    const int primary = rc_ & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED || primary == SQLITE_NOMEM) return Cause::Busy;
+    if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH || primary == SQLITE_FULL)
+      return Cause::Unwritable;
+    // Opening the file or creating its -wal/-shm beside it was refused by the system.
+    if ((primary == SQLITE_CANTOPEN || primary == SQLITE_IOERR) && db_ && AccessDenied(sqlite3_system_errno(db_)))
+      return Cause::Unwritable;
+    return Cause::Damaged;
   }
+  PrefFailure Fail(std::string reason) const;
   sqlite3* db() const { return db_; }
 
  private:
@@ -255,31 +297,136 @@ class Connection {
 
   sqlite3* db_ = nullptr;
   int rc_ = SQLITE_OK;
+  std::chrono::milliseconds busy_timeout_;
 };
 
-}  // namespace
+PrefFailure PrefConnection::Fail(std::string reason) const { return {std::move(reason), Classify()}; }
 
-// Looks at an existing file through a read-only connection first: a read-write one would switch a
-// foreign database to WAL or fold a stale WAL into a damaged file before it is moved aside.
-std::optional<PrefStore::Failure> PrefStore::Probe(const fs::path& path) {
-  Connection c;
-  auto fail = [&c](std::string reason) { return Failure{std::move(reason), !c.Transient()}; };
-  if (auto error = c.Open(path.c_str(), SQLITE_OPEN_READONLY)) return fail(*error);
+}  // namespace detail
+
+namespace {
+
+using Connection = detail::PrefConnection;
+using Failure = detail::PrefFailure;
+
+// Checks that an open database is ours: nothing but the prefs table (or nothing yet), with our
+// columns and statements. A database of another program is never written into.
+std::optional<Failure> Verify(Connection& c) {
   std::string verdict;
   // Reading the first page is where a non-database shows itself.
-  if (auto error = c.QueryText("PRAGMA quick_check(1)", verdict)) return fail(*error);
-  if (verdict != "ok") return fail("integrity check failed: " + verdict);
-  std::string has_table;
-  if (auto error = c.QueryText("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", has_table))
-    return fail(*error);
-  if (has_table.empty()) return std::nullopt;
+  if (auto error = c.QueryText("PRAGMA quick_check(1)", verdict)) return c.Fail(*error);
+  if (verdict != "ok") return Failure{"integrity check failed: " + verdict, Cause::Damaged};
+  std::string foreign;
+  if (auto error = c.QueryText("SELECT name FROM sqlite_schema WHERE type IN ('table', 'view') AND name <> 'prefs' "
+                               "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name LIMIT 1",
+                               foreign))
+    return c.Fail(*error);
+  if (!foreign.empty())
+    return Failure{"it is another program's database (it holds " + Quoted(foreign) + ")", Cause::Damaged};
+  std::string columns;
+  if (auto error = c.QueryText("SELECT group_concat(name, ',') FROM (SELECT name FROM pragma_table_info('prefs') "
+                               "ORDER BY cid)",
+                               columns))
+    return c.Fail(*error);
+  if (columns.empty()) return std::nullopt;  // a new database: the table is made on open
+  if (columns != "key,kind,value")
+    return Failure{"not a preference store: its table prefs has the columns " + columns, Cause::Damaged};
   for (const char* sql : kStatementSql) {
     sqlite3_stmt* stmt = nullptr;
     auto error = c.Prepare(sql, &stmt);
     sqlite3_finalize(stmt);
-    if (error) return fail(*error);
+    if (error) return c.Fail(*error);
   }
   return std::nullopt;
+}
+
+// Makes the store's file ready for SQLite: the folder (0700), the file created 0600 before SQLite
+// sees it (SQLite would honour the umask instead) or an existing one tightened, and no link
+// anywhere SQLite would follow it.
+std::optional<Failure> PrepareFile(const fs::path& path) {
+  if (path.has_parent_path()) {
+    if (auto error = MakePrivateFolder(path.parent_path()))
+      return Failure{"cannot create the folder " + QuotedPath(path.parent_path()) + ": " + *error,
+                                Cause::Unwritable};
+  }
+  std::error_code ec;
+  auto type = fs::symlink_status(path, ec).type();
+  if (type == fs::file_type::not_found) {
+    int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+      // The umask may have taken the owner's write away; SQLite gives -wal and -shm this mode.
+      const bool ok = ::fchmod(fd, 0600) == 0;
+      ::close(fd);
+      if (!ok) return Failure{"cannot set the file's mode: " + std::string(std::strerror(errno)), Cause::Unwritable};
+      return std::nullopt;
+    }
+    const int err = errno;
+    // Another process made it first: open what is there, as SQLite itself would.
+    if (err != EEXIST)
+      return Failure{"cannot create the file: " + std::string(std::strerror(err)), Cause::Unwritable};
+    type = fs::symlink_status(path, ec).type();
+  }
+  if (type == fs::file_type::symlink)
+    return Failure{"it is a symbolic link, which the store never follows", Cause::Damaged};
+  if (type != fs::file_type::regular) return std::nullopt;  // SQLite says what is wrong with it
+  for (std::string_view suffix : {"-wal", "-shm"}) {
+    const fs::path companion = WithSuffix(path, suffix);
+    const auto kind = fs::symlink_status(companion, ec).type();
+    if (kind == fs::file_type::not_found || kind == fs::file_type::regular) continue;
+    if (kind != fs::file_type::symlink)
+      return Failure{QuotedPath(companion) + " is not a file", Cause::Damaged};
+    // SQLite would write through it. The link itself holds nothing of the store.
+    if (::unlink(companion.c_str()) != 0)
+      return Failure{QuotedPath(companion) + " is a symbolic link that cannot be removed: " +
+                                    std::strerror(errno),
+                                Cause::Unwritable};
+    Log::Warning(kChannel, "Removed the symbolic link " + QuotedPath(companion) +
+                               ", which the preference store would have written through.");
+  }
+  // Only ever takes permissions away: a file its owner made read-only stays read-only.
+  for (const fs::path& p : {path, WithSuffix(path, "-wal"), WithSuffix(path, "-shm")}) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 0777 & ~0600) == 0) continue;
+    if (::chmod(p.c_str(), st.st_mode & 0600) != 0)
+      Log::Warning(kChannel, "Could not restrict " + QuotedPath(p) + " to its owner: " + std::strerror(errno) +
+                                 "; fix its permissions by hand (chmod 600).");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> MakePrivateFolder(const fs::path& path) {
+  if (path.empty()) return std::nullopt;
+  std::error_code ec;
+  // The missing folders, outermost first.
+  std::vector<fs::path> missing;
+  for (fs::path p = path; !p.empty(); p = p.parent_path()) {
+    const auto type = fs::status(p, ec).type();
+    if (type == fs::file_type::directory) break;
+    if (type != fs::file_type::not_found) return QuotedPath(p) + " is not a folder";
+    missing.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (::mkdir(it->c_str(), 0700) != 0) {
+      const int err = errno;
+      // Made meanwhile by someone else: it is theirs to set.
+      if (err == EEXIST && fs::is_directory(*it, ec)) continue;
+      return std::string(std::strerror(err));
+    }
+    // The umask can only take bits away; 0700 it is, not less.
+    if (::chmod(it->c_str(), 0700) != 0) return std::string(std::strerror(errno));
+  }
+  return std::nullopt;
+}
+
+// Looks at an existing file through a read-only connection first: a read-write one would switch a
+// foreign database to WAL or fold a stale WAL into a damaged file before it is moved aside.
+std::optional<PrefStore::Failure> PrefStore::Probe(const fs::path& path) const {
+  Connection c(busy_timeout_);
+  if (auto error = c.Open(path.c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW)) return c.Fail(*error);
+  return Verify(c);
 }
 
 std::optional<PrefStore::Failure> PrefStore::Open(const fs::path& path) {
@@ -288,31 +435,90 @@ std::optional<PrefStore::Failure> PrefStore::Open(const fs::path& path) {
   if (!memory) {
     if (auto failure = Probe(path)) return failure;
   }
-  Connection c;
-  auto fail = [&c](std::string reason) { return Failure{std::move(reason), !c.Transient()}; };
-  if (auto error = c.Open(memory ? ":memory:" : path.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE))
-    return fail(*error);
+  Connection c(busy_timeout_);
+  if (auto error = c.Open(memory ? ":memory:" : path.c_str(),
+                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | (memory ? 0 : SQLITE_OPEN_NOFOLLOW)))
+    return c.Fail(*error);
   if (!memory) {
+    // SQLite falls back to reading a file it may not write.
+    if (sqlite3_db_readonly(c.db(), "main") == 1) return Failure{"the file is read-only", Cause::Unwritable};
+    // Asked first: switching takes a lock that another process opening the store may hold.
     std::string mode;
-    if (auto error = c.QueryText("PRAGMA journal_mode = WAL", mode)) return fail("cannot switch to WAL: " + *error);
+    if (auto error = c.QueryText("PRAGMA journal_mode", mode)) return c.Fail(*error);
+    if (mode != "wal") {
+      if (auto error = c.QueryText("PRAGMA journal_mode = WAL", mode)) return c.Fail("cannot switch to WAL: " + *error);
+    }
     if (mode != "wal")
       Log::Warning(kChannel, "Preference store " + QuotedPath(path) + " runs in journal mode " + Quoted(mode) +
                                  " as the file system refused WAL; writes stay safe but slower.");
   }
-  if (auto error = c.Exec(kSetup)) return fail(*error);
+  return Adopt(c, path);
+}
 
+std::optional<PrefStore::Failure> PrefStore::Adopt(Connection& c, const fs::path& path) {
+  if (auto error = c.Exec(kSetup)) return c.Fail(*error);
   auto stmts = std::make_unique<Statements>();
   sqlite3_stmt** slots[] = {&stmts->find, &stmts->upsert, &stmts->remove, &stmts->remove_all, &stmts->keys};
   static_assert(std::size(slots) == std::size(kStatementSql));
   for (std::size_t i = 0; i < std::size(slots); ++i) {
     if (auto error = c.Prepare(kStatementSql[i], slots[i])) {
       stmts.reset();  // statements go before their connection
-      return fail(*error);
+      return c.Fail(*error);
     }
   }
   db_ = c.Release();
   stmts_ = std::move(stmts);
   path_ = path;
+  return std::nullopt;
+}
+
+std::optional<PrefStore::Failure> PrefStore::OpenCopy(const fs::path& path) {
+  Close();
+  // In WAL mode a read needs the -shm beside the file; where none can be made, the file is read
+  // as it stands (a cleanly closed store has everything in it).
+  Connection source(busy_timeout_);
+  std::optional<Failure> failure;
+  if (auto error = source.Open(path.c_str(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW))
+    failure = source.Fail(*error);
+  else
+    failure = Verify(source);
+  if (failure && failure->cause != Cause::Damaged) {
+    source.Close();
+    if (auto error = source.Open((FileUri(path) + "?immutable=1").c_str(),
+                                 SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW))
+      return source.Fail(*error);
+    failure = Verify(source);
+  }
+  if (failure) return failure;
+
+  Connection copy(busy_timeout_);
+  if (auto error = copy.Open(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) return copy.Fail(*error);
+  if (auto error = Adopt(copy, {})) return error;
+  sqlite3_stmt* rows = nullptr;
+  int rc = sqlite3_prepare_v2(source.db(), "SELECT key, kind, value FROM prefs", -1, &rows, nullptr);
+  if (rc != SQLITE_OK) {
+    // A new, empty database has no table yet.
+    sqlite3_finalize(rows);
+    std::string has_table;
+    source.QueryText("SELECT 1 FROM sqlite_schema WHERE name = 'prefs'", has_table);
+    if (has_table.empty()) return std::nullopt;
+    Close();
+    return Failure{std::string("cannot read it: ") + sqlite3_errmsg(source.db()), Cause::Damaged};
+  }
+  while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+    sqlite3_stmt* upsert = stmts_->upsert;
+    StmtUse use(upsert);
+    sqlite3_bind_value(upsert, 1, sqlite3_column_value(rows, 0));
+    sqlite3_bind_value(upsert, 2, sqlite3_column_value(rows, 1));
+    sqlite3_bind_value(upsert, 3, sqlite3_column_value(rows, 2));
+    if (sqlite3_step(upsert) != SQLITE_DONE) break;
+  }
+  sqlite3_finalize(rows);
+  if (rc != SQLITE_DONE) {
+    std::string reason = std::string("cannot read it: ") + sqlite3_errmsg(source.db());
+    Close();
+    return Failure{std::move(reason), Cause::Damaged};
+  }
   return std::nullopt;
 }
 
@@ -322,6 +528,8 @@ void PrefStore::Close() {
   db_ = nullptr;
   path_.clear();
 }
+
+PrefStore::PrefStore(std::chrono::milliseconds busy_timeout) : busy_timeout_(busy_timeout) {}
 
 PrefStore::~PrefStore() {
   PlayerPrefs::Forget(this);
@@ -337,15 +545,20 @@ std::unique_ptr<PrefStore> PrefStore::OpenMemory() {
   return store;
 }
 
-std::unique_ptr<PrefStore> PrefStore::OpenFile(const fs::path& path) {
-  std::unique_ptr<PrefStore> store(new PrefStore());
+std::unique_ptr<PrefStore> PrefStore::OpenFile(const fs::path& path, std::chrono::milliseconds busy_timeout) {
+  std::unique_ptr<PrefStore> store(new PrefStore(busy_timeout));
+  const std::int64_t open_attempts = std::max<std::int64_t>(kAttempts, busy_timeout.count() / kOpenRetryMs);
   auto attempt = [&]() -> std::optional<Failure> {
-    if (auto error = PrepareFile(path)) return Failure{std::move(*error), false};
-    return store->Open(path);
+    for (std::int64_t i = 1;; ++i) {
+      std::optional<Failure> failure = PrepareFile(path);
+      if (!failure) failure = store->Open(path);
+      if (!failure || failure->cause != Cause::Busy || i >= open_attempts) return failure;
+      sqlite3_sleep(kOpenRetryMs);
+    }
   };
 
   std::optional<Failure> failure = attempt();
-  if (failure && failure->file_at_fault && Exists(path)) {
+  if (failure && failure->cause == Cause::Damaged && Exists(path)) {
     const std::string reason = failure->reason;
     fs::path kept;
     std::string move_error;
@@ -364,7 +577,7 @@ std::unique_ptr<PrefStore> PrefStore::OpenFile(const fs::path& path) {
     if (kept.empty()) {
       failure = Failure{"it is damaged (" + reason + ") and could not be moved aside: " + move_error +
                             "; the file was left as it is",
-                        true};
+                        Cause::Damaged};
     } else {
       // A stale WAL would otherwise be replayed into the fresh database.
       for (std::string_view suffix : {"-wal", "-shm"}) {
@@ -384,8 +597,21 @@ std::unique_ptr<PrefStore> PrefStore::OpenFile(const fs::path& path) {
       failure = attempt();
     }
   }
+  if (failure && failure->cause == Cause::Unwritable && Exists(path)) {
+    if (auto copy_failure = store->OpenCopy(path)) {
+      failure->reason += "; reading it failed too: " + copy_failure->reason;
+    } else {
+      store->read_only_source_ = path;
+      Log::Error(kChannel, "Preference store " + QuotedPath(path) + " cannot be written (" + failure->reason +
+                               "). Its preferences were read into memory and this run goes on with them, but " +
+                               "nothing it changes will be kept. The file was left as it is; make it and " +
+                               QuotedPath(path.parent_path()) + " writable to keep progress.");
+      return store;
+    }
+  }
   if (failure) {
-    Log::Error(kChannel, "Preference store " + QuotedPath(path) + " cannot be opened (" + failure->reason +
+    const char* why = failure->cause == Cause::Busy ? "; another program keeps it locked" : "";
+    Log::Error(kChannel, "Preference store " + QuotedPath(path) + " cannot be opened (" + failure->reason + why +
                              "). Preferences are kept in memory for this run only and will be lost when the " +
                              "game exits; check that " + QuotedPath(path.parent_path()) + " is a writable folder.");
     if (auto memory_failure = store->Open({}))
@@ -394,12 +620,21 @@ std::unique_ptr<PrefStore> PrefStore::OpenFile(const fs::path& path) {
   return store;
 }
 
+int PrefStore::Step(sqlite3_stmt* stmt) const {
+  int rc = sqlite3_step(stmt);
+  for (int i = 1; i < kAttempts && Transient(rc); ++i) {
+    sqlite3_reset(stmt);
+    rc = sqlite3_step(stmt);
+  }
+  return rc;
+}
+
 std::optional<PrefStore::Row> PrefStore::Find(std::string_view key) const {
   if (!stmts_) return std::nullopt;
   sqlite3_stmt* stmt = stmts_->find;
   StmtUse use(stmt);
   BindText(stmt, 1, key);
-  int rc = sqlite3_step(stmt);
+  int rc = Step(stmt);
   if (rc == SQLITE_DONE) return std::nullopt;
   if (rc != SQLITE_ROW) {
     Log::Error(kChannel, "Could not read preference " + Quoted(key) + ": " + sqlite3_errmsg(db_));
@@ -463,7 +698,7 @@ std::optional<float> PrefStore::GetFloat(std::string_view key) const {
 
 bool PrefStore::Run(sqlite3_stmt* stmt, bool bound, std::string_view what, std::optional<std::string_view> key) {
   // A failed bind (a text over SQLite's size limit) has already set the error message.
-  if (bound && sqlite3_step(stmt) == SQLITE_DONE) return true;
+  if (bound && Step(stmt) == SQLITE_DONE) return true;
   std::string message = "Could not ";
   message += what;
   if (key) message.append(" ").append(Quoted(*key));
@@ -553,10 +788,10 @@ float PlayerPrefs::GetFloat(std::string_view key, float default_value) {
   return Store().GetFloat(key).value_or(default_value);
 }
 
-void PlayerPrefs::SetString(std::string_view key, std::string_view value) { Store().SetString(key, value); }
-void PlayerPrefs::SetInt(std::string_view key, std::int32_t value) { Store().SetInt(key, value); }
-void PlayerPrefs::SetFloat(std::string_view key, float value) { Store().SetFloat(key, value); }
-void PlayerPrefs::DeleteKey(std::string_view key) { Store().DeleteKey(key); }
-void PlayerPrefs::DeleteAll() { Store().DeleteAll(); }
+bool PlayerPrefs::SetString(std::string_view key, std::string_view value) { return Store().SetString(key, value); }
+bool PlayerPrefs::SetInt(std::string_view key, std::int32_t value) { return Store().SetInt(key, value); }
+bool PlayerPrefs::SetFloat(std::string_view key, float value) { return Store().SetFloat(key, value); }
+bool PlayerPrefs::DeleteKey(std::string_view key) { return Store().DeleteKey(key); }
+bool PlayerPrefs::DeleteAll() { return Store().DeleteAll(); }
 
 }  // namespace engine

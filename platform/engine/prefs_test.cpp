@@ -1,5 +1,6 @@
 #include "engine/prefs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -8,8 +9,10 @@
 
 #include <atomic>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <thread>
@@ -292,14 +295,28 @@ TEST_F(PrefStoreFile, CommittedWritesSurviveAProcessCrash) {
   EXPECT_EQ(store->GetString("name"), "Ada");
 }
 
-TEST_F(PrefStoreFile, FilesAreOwnerOnlyWhateverTheUmask) {
-  mode_t old = ::umask(0);
-  auto store = PrefStore::OpenFile(path_);
-  ::umask(old);
-  store->SetInt("k", 1);
-  EXPECT_EQ(ModeOf(path_), 0600u);
-  EXPECT_EQ(ModeOf(Suffixed(path_, "-wal")), 0600u);
-  EXPECT_EQ(ModeOf(Suffixed(path_, "-shm")), 0600u);
+TEST_F(PrefStoreFile, FilesAndTheFoldersMadeForThemAreOwnerOnlyWhateverTheUmask) {
+  // 0277 would leave a folder its owner cannot write into.
+  for (mode_t mask : {mode_t{0}, mode_t{022}, mode_t{0277}}) {
+    SCOPED_TRACE(mask);
+    const fs::path top = dir_ / ("umask" + std::to_string(mask));
+    const fs::path path = top / "naval" / "prefs.db";
+    mode_t old = ::umask(mask);
+    auto store = PrefStore::OpenFile(path);
+    ::umask(old);
+    ASSERT_FALSE(store->InMemory());
+    EXPECT_TRUE(store->SetInt("k", 1));
+    EXPECT_EQ(ModeOf(top), 0700u);
+    EXPECT_EQ(ModeOf(path.parent_path()), 0700u);
+    EXPECT_EQ(ModeOf(path), 0600u);
+    EXPECT_EQ(ModeOf(Suffixed(path, "-wal")), 0600u);
+    EXPECT_EQ(ModeOf(Suffixed(path, "-shm")), 0600u);
+  }
+  // A folder that is already there is the user's: left as it is.
+  fs::create_directories(dir_ / "mine");
+  ASSERT_EQ(::chmod((dir_ / "mine").c_str(), 0750), 0);
+  EXPECT_FALSE(PrefStore::OpenFile(dir_ / "mine" / "prefs.db")->InMemory());
+  EXPECT_EQ(ModeOf(dir_ / "mine"), 0750u);
 }
 
 TEST_F(PrefStoreFile, AnExistingFileIsTightened) {
@@ -408,6 +425,19 @@ std::optional<std::string> MakeForeignDatabase(const fs::path& path) {
   return ReadBytes(path);
 }
 
+// Another program's database: tables that are not ours, and no prefs table.
+std::optional<std::string> MakeForeignTables(const fs::path& path) {
+  RawDb(path).Exec("CREATE TABLE users (name TEXT, password TEXT); INSERT INTO users VALUES ('root', 'x');");
+  return ReadBytes(path);
+}
+
+// Our table, and another program's beside it.
+std::optional<std::string> MakeSharedDatabase(const fs::path& path) {
+  PrefStore::OpenFile(path)->SetInt("k", 1);
+  RawDb(path).Exec("PRAGMA journal_mode = DELETE; CREATE TABLE notes (text TEXT);");
+  return ReadBytes(path);
+}
+
 std::optional<std::string> MakeFolder(const fs::path& path) {
   fs::create_directories(path / "inside");
   return std::nullopt;
@@ -447,6 +477,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PrefStoreDamage,
                          ::testing::Values(Damage{"Garbage", MakeGarbage}, Damage{"Truncated", MakeTruncated},
                                            Damage{"ShortHeader", MakeShortHeader},
                                            Damage{"ForeignDatabase", MakeForeignDatabase},
+                                           Damage{"ForeignTables", MakeForeignTables},
+                                           Damage{"SharedDatabase", MakeSharedDatabase},
                                            Damage{"Folder", MakeFolder}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -488,6 +520,262 @@ TEST_F(PrefStoreFile, AStaleWalIsMovedWithItsDamagedDatabase) {
   const fs::path kept = store->DamagedCopy();
   EXPECT_EQ(ReadBytes(Suffixed(kept, "-wal")), "old log");
   EXPECT_FALSE(store->HasKey("k"));
+}
+
+TEST_F(PrefStoreFile, AStoreIsNeverOpenedThroughASymbolicLink) {
+  // Even a database shaped like ours is not written into when it is reached through a link.
+  const fs::path elsewhere = dir_ / "elsewhere";
+  fs::create_directories(elsewhere);
+  const fs::path theirs = elsewhere / "their.db";
+  RawDb(theirs).Exec(
+      "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value ANY NOT NULL) STRICT, "
+      "WITHOUT ROWID;");
+  const std::string bytes = ReadBytes(theirs);
+  fs::create_directories(path_.parent_path());
+  fs::create_symlink(theirs, path_);
+
+  LogCapture log;
+  auto store = PrefStore::OpenFile(path_);
+  ASSERT_FALSE(store->InMemory());
+  EXPECT_TRUE(log.Contains("symbolic link"));
+  EXPECT_TRUE(fs::is_symlink(store->DamagedCopy()));  // the link itself was moved aside
+  EXPECT_TRUE(store->SetInt("k", 1));
+  EXPECT_EQ(fs::symlink_status(path_).type(), fs::file_type::regular);
+  EXPECT_TRUE(ReadBytes(theirs) == bytes);
+  EXPECT_FALSE(fs::exists(Suffixed(theirs, "-wal")));
+  EXPECT_FALSE(fs::exists(Suffixed(theirs, "-shm")));
+}
+
+TEST_F(PrefStoreFile, ALinkPlantedForTheLogIsRemovedNotWrittenThrough) {
+  PrefStore::OpenFile(path_)->SetInt("k", 1);  // closed cleanly: no -wal left
+  const fs::path target = dir_ / "target";
+  WriteBytes(target, "theirs");
+  fs::create_symlink(target, Suffixed(path_, "-wal"));
+  auto store = PrefStore::OpenFile(path_);
+  ASSERT_FALSE(store->InMemory());
+  EXPECT_TRUE(store->DamagedCopy().empty());
+  EXPECT_EQ(store->GetInt("k"), 1);
+  EXPECT_TRUE(store->SetInt("k", 2));
+  EXPECT_EQ(ReadBytes(target), "theirs");
+  EXPECT_EQ(fs::symlink_status(Suffixed(path_, "-wal")).type(), fs::file_type::regular);
+}
+
+// Runs `check` in a child process that may not write what it does not own (root drops to
+// nobody for it); gives what the check reported, empty when all was well.
+std::string InUnprivilegedChild(const std::function<std::string()>& check) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "no pipe";
+  pid_t child = ::fork();
+  if (child < 0) return "no fork";
+  if (child == 0) {
+    ::close(fds[0]);
+    std::string report;
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+      report = "skip: cannot drop to an unprivileged user";
+    else
+      report = check();
+    (void)!::write(fds[1], report.data(), report.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string report;
+  char buf[512];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status)) return "the child died";
+  return report;
+}
+
+TEST_F(PrefStoreFile, AHealthyStoreThatCannotBeWrittenIsReadIntoMemoryAndNeverMoved) {
+  struct Case {
+    const char* what;
+    bool folder;  // the folder read-only, else the file
+  };
+  for (const Case c : {Case{"read-only folder", true}, Case{"read-only file", false}}) {
+    SCOPED_TRACE(c.what);
+    const fs::path open = dir_ / (c.folder ? "folder" : "file");
+    fs::create_directories(open);
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+    const fs::path data = open / "data";
+    const fs::path path = data / "prefs.db";
+    const std::string report = InUnprivilegedChild([&]() -> std::string {
+      {
+        auto store = PrefStore::OpenFile(path);
+        if (store->InMemory() || !store->SetInt("coins", 1200) || !store->SetString("name", "Ada"))
+          return "could not make the store";
+      }
+      if (::chmod(c.folder ? data.c_str() : path.c_str(), c.folder ? 0500 : 0400) != 0) return "chmod failed";
+      std::string out;
+      auto expect = [&out](bool ok, const std::string& what) {
+        if (!ok) out += what + "; ";
+      };
+      LogCapture log;
+      auto store = PrefStore::OpenFile(path);
+      expect(store->InMemory(), "runs in memory");
+      expect(store->ReadOnlySource() == path, "says where its values came from");
+      expect(store->DamagedCopy().empty(), "moved nothing");
+      expect(store->GetInt("coins") == 1200 && store->GetString("name") == "Ada", "has the stored values");
+      expect(log.Contains("cannot be written") && !log.Contains("damaged"), "says why, never calls it damaged");
+      expect(log.Contains(path.string()), "names the file");
+      expect(store->SetInt("coins", 1300) && store->GetInt("coins") == 1300, "goes on in memory");
+      std::error_code ec;
+      bool moved = !fs::is_regular_file(path, ec);
+      for (const auto& e : fs::directory_iterator(data, ec))
+        moved = moved || e.path().filename().string().find("damaged") != std::string::npos;
+      expect(!moved, "moved nothing aside");
+      ::chmod(data.c_str(), 0700);
+      ::chmod(path.c_str(), 0600);
+      expect(PrefStore::OpenFile(path)->GetInt("coins") == 1200, "kept the file as it was");
+      return out;
+    });
+    if (report.rfind("skip:", 0) == 0) GTEST_SKIP() << report;
+    EXPECT_EQ(report, "");
+  }
+}
+
+// --- Several processes on one store -------------------------------------------------------------
+
+// Children forked off the test wait at the gate until the parent lets them all go at once.
+class StartGate {
+ public:
+  StartGate() { EXPECT_EQ(::pipe(fds_), 0); }
+  ~StartGate() { Close(); }
+  // In a child.
+  void Wait() {
+    ::close(fds_[1]);
+    char c;
+    (void)!::read(fds_[0], &c, 1);
+    ::close(fds_[0]);
+  }
+  // In the parent, once every child is forked.
+  void Open(std::size_t children) {
+    const std::string go(children, 'g');
+    (void)!::write(fds_[1], go.data(), go.size());
+    Close();
+  }
+
+ private:
+  void Close() {
+    for (int& fd : fds_)
+      if (fd >= 0) ::close(std::exchange(fd, -1));
+  }
+  int fds_[2] = {-1, -1};
+};
+
+// A child process that reports one text back through a pipe.
+struct Child {
+  pid_t pid = -1;
+  int out = -1;
+
+  static Child Fork(StartGate& gate, const std::function<std::string()>& body) {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    Child c;
+    c.pid = ::fork();
+    if (c.pid == 0) {
+      ::close(fds[0]);
+      gate.Wait();
+      const std::string report = body();
+      (void)!::write(fds[1], report.data(), report.size());
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    c.out = fds[0];
+    return c;
+  }
+  // Waits for the child; its report, or why there is none.
+  std::string Report() {
+    std::string report;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(out, buf, sizeof buf)) > 0;) report.append(buf, static_cast<std::size_t>(n));
+    ::close(out);
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return "died";
+    return report;
+  }
+};
+
+TEST_F(PrefStoreFile, TwoProcessesCreatingOneNewStoreBothWriteToTheFile) {
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    // The folders are new too: both make them.
+    const fs::path path = dir_ / ("round" + std::to_string(round)) / "naval" / "prefs.db";
+    StartGate gate;
+    std::vector<Child> children;
+    for (int who = 0; who < 2; ++who)
+      children.push_back(Child::Fork(gate, [&path, who] {
+        LogCapture log;
+        auto store = PrefStore::OpenFile(path);
+        if (store->InMemory()) return "in memory: " + (log.Entries().empty() ? "" : log.Entries()[0].message);
+        return std::string(store->SetInt("child" + std::to_string(who), who) ? "" : "write failed");
+      }));
+    gate.Open(children.size());
+    for (Child& c : children) EXPECT_EQ(c.Report(), "");
+    auto store = PrefStore::OpenFile(path);
+    EXPECT_EQ(store->GetInt("child0"), 0);
+    EXPECT_EQ(store->GetInt("child1"), 1);
+    EXPECT_TRUE(store->DamagedCopy().empty());
+  }
+}
+
+TEST_F(PrefStoreFile, EveryWriteOfSeveralWritersLandsOrItsCallerIsTold) {
+  constexpr int kWriters = 32;
+  constexpr int kWrites = 200;
+  PrefStore::OpenFile(path_)->SetInt("made", 1);
+  StartGate gate;
+  std::vector<Child> children;
+  for (int w = 0; w < kWriters; ++w)
+    children.push_back(Child::Fork(gate, [this, w] {
+      // One character a write: whether the store said it landed.
+      std::string landed;
+      auto store = PrefStore::OpenFile(path_);
+      for (int i = 0; i < kWrites; ++i) {
+        const std::string key = "w" + std::to_string(w) + "." + std::to_string(i);
+        landed += (i % 2 ? store->SetInt(key, i) : store->SetString(key, std::to_string(i))) ? '1' : '0';
+      }
+      return landed;
+    }));
+  gate.Open(children.size());
+  std::vector<std::string> reports;
+  for (Child& c : children) reports.push_back(c.Report());
+
+  auto store = PrefStore::OpenFile(path_);
+  int failed = 0;
+  for (int w = 0; w < kWriters; ++w) {
+    ASSERT_EQ(reports[w].size(), static_cast<std::size_t>(kWrites)) << "writer " << w << ": " << reports[w];
+    for (int i = 0; i < kWrites; ++i) {
+      const std::string key = "w" + std::to_string(w) + "." + std::to_string(i);
+      const bool told_landed = reports[w][i] == '1';
+      failed += !told_landed;
+      EXPECT_EQ(store->HasKey(key), told_landed) << key;
+      if (!told_landed) continue;
+      if (i % 2) {
+        EXPECT_EQ(store->GetInt(key), i) << key;
+      } else {
+        EXPECT_EQ(store->GetString(key), std::to_string(i)) << key;
+      }
+    }
+  }
+  // The wait for the lock is long enough for a player's progress to survive any contention here.
+  EXPECT_EQ(failed, 0);
+}
+
+TEST_F(PrefStoreFile, AWriteThatCannotHaveTheLockFailsAndSaysSo) {
+  auto store = PrefStore::OpenFile(path_, std::chrono::milliseconds(0));
+  ASSERT_TRUE(store->SetInt("coins", 1));
+  RawDb other(path_);
+  other.Exec("BEGIN IMMEDIATE");
+  LogCapture log;
+  EXPECT_FALSE(store->SetInt("coins", 2));
+  EXPECT_FALSE(PrefStore::OpenFile(path_, std::chrono::milliseconds(0))->InMemory());  // opening still works
+  EXPECT_TRUE(log.Contains("\"coins\""));
+  EXPECT_TRUE(log.Contains("locked"));
+  EXPECT_EQ(store->GetInt("coins"), 1);  // a reader is not held up
+  other.Exec("COMMIT");
+  EXPECT_TRUE(store->SetInt("coins", 2));
+  EXPECT_EQ(store->GetInt("coins"), 2);
 }
 
 class PlayerPrefsTest : public ::testing::Test {

@@ -78,6 +78,12 @@ class Material {
 
   // Names of the set properties, sorted, for tests and dumps.
   std::vector<std::string> PropertyNames() const;
+  // The stores themselves, for writers.
+  const std::map<std::string, Vector4, std::less<>>& vectorProperties() const { return vectors_; }
+  const std::map<std::string, float, std::less<>>& floatProperties() const { return floats_; }
+  const std::map<std::string, std::shared_ptr<Texture>, std::less<>>& textureProperties() const { return textures_; }
+  const std::map<std::string, Vector2, std::less<>>& offsetProperties() const { return offsets_; }
+  const std::map<std::string, Vector2, std::less<>>& scaleProperties() const { return scales_; }
 
  private:
   std::string name_;

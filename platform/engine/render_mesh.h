@@ -61,6 +61,8 @@ class Mesh {
   // setting it makes one sub-mesh. Indices must be below vertexCount and come in threes, else the
   // call is refused (logged). Setting triangles recalculates the bounds.
   std::vector<int> triangles() const;
+  // The indices of each sub-mesh in order, read in place.
+  const std::vector<std::vector<int>>& subMeshIndices() const { return submeshes_; }
   void triangles(std::vector<int> t);
   int subMeshCount() const { return static_cast<int>(submeshes_.size()); }
   void subMeshCount(int count);

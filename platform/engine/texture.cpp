@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <numeric>
+#include <optional>
 
 #include "engine/log.h"
 #include "engine/reset.h"
@@ -18,58 +20,6 @@ int Wrap(int v, int size, TextureWrapMode mode) {
   if (mode == TextureWrapMode::Clamp) return std::clamp(v, 0, size - 1);
   const int m = v % size;
   return m < 0 ? m + size : m;
-}
-
-const std::array<std::uint32_t, 256>& CrcTable() {
-  static const std::array<std::uint32_t, 256> table = [] {
-    std::array<std::uint32_t, 256> t{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-      std::uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  return table;
-}
-
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-  out.push_back(static_cast<std::uint8_t>(v >> 24));
-  out.push_back(static_cast<std::uint8_t>(v >> 16));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-  out.push_back(static_cast<std::uint8_t>(v));
-}
-
-void PutChunk(std::vector<std::uint8_t>& out, const char type[4], std::span<const std::uint8_t> data) {
-  PutU32(out, static_cast<std::uint32_t>(data.size()));
-  const std::size_t start = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  PutU32(out, Crc32(std::span<const std::uint8_t>(out.data() + start, out.size() - start)));
-}
-
-// zlib stream of stored (uncompressed) deflate blocks: exact and small to write.
-std::vector<std::uint8_t> ZlibStored(std::span<const std::uint8_t> data) {
-  std::vector<std::uint8_t> out;
-  out.reserve(data.size() + data.size() / 65535 * 5 + 16);
-  out.push_back(0x78);  // deflate, 32 KiB window
-  out.push_back(0x01);  // no dictionary, fastest; (0x78 * 256 + 0x01) % 31 == 0
-  std::size_t pos = 0;
-  do {
-    const std::size_t n = std::min<std::size_t>(65535, data.size() - pos);
-    const bool last = pos + n == data.size();
-    out.push_back(last ? 0x01 : 0x00);
-    const auto len = static_cast<std::uint16_t>(n);
-    const auto nlen = static_cast<std::uint16_t>(~len);
-    out.push_back(static_cast<std::uint8_t>(len & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(len >> 8));
-    out.push_back(static_cast<std::uint8_t>(nlen & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(nlen >> 8));
-    out.insert(out.end(), data.begin() + static_cast<std::ptrdiff_t>(pos), data.begin() + static_cast<std::ptrdiff_t>(pos + n));
-    pos += n;
-  } while (pos < data.size());
-  PutU32(out, Adler32(data));
-  return out;
 }
 
 struct Placement {
@@ -96,24 +46,63 @@ bool Shelf(const std::vector<std::pair<int, int>>& sizes, const std::vector<std:
   return true;
 }
 
-}  // namespace
-
-std::uint32_t Crc32(std::span<const std::uint8_t> data, std::uint32_t crc) {
-  const auto& table = CrcTable();
-  crc = ~crc;
-  for (std::uint8_t b : data) crc = table[(crc ^ b) & 0xFFu] ^ (crc >> 8);
-  return ~crc;
-}
-
-std::uint32_t Adler32(std::span<const std::uint8_t> data, std::uint32_t adler) {
-  constexpr std::uint32_t kMod = 65521;
-  std::uint32_t a = adler & 0xFFFFu, b = adler >> 16;
-  for (std::uint8_t v : data) {
-    a = (a + v) % kMod;
-    b = (b + a) % kMod;
+// Bilinear resampling of sw x sh pixels (edges clamped) to w x h: GetPixelBilinear at each pixel
+// centre, with the same arithmetic but the column and row terms worked out once. put(i, j, colour)
+// takes each pixel.
+template <class Put>
+void ResampleClamped(const Color32* pixels, int sw, int sh, int w, int h, Put put) {
+  if (sw == 0 || sh == 0) {
+    const Color32 clear = Color32::From(Color::clear);
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) put(i, j, clear);
+    return;
   }
-  return (b << 16) | a;
+  struct Tap {
+    std::size_t lo, hi;
+    float t;
+  };
+  const auto taps = [](int n, int size) {
+    std::vector<Tap> out(static_cast<std::size_t>(std::max(n, 0)));
+    for (int i = 0; i < n; ++i) {
+      const float u = (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
+      const float f = u * static_cast<float>(size) - 0.5f;
+      const float f0 = std::floor(f);
+      const int k = static_cast<int>(f0);
+      out[static_cast<std::size_t>(i)] = {static_cast<std::size_t>(std::clamp(k, 0, size - 1)),
+                                          static_cast<std::size_t>(std::clamp(k + 1, 0, size - 1)), f - f0};
+    }
+    return out;
+  };
+  static const std::array<float, 256> unit = [] {
+    std::array<float, 256> a{};
+    for (int k = 0; k < 256; ++k) a[static_cast<std::size_t>(k)] = Color32(static_cast<std::uint8_t>(k), 0, 0, 0).ToColor().r;
+    return a;
+  }();
+  const auto xs = taps(w, sw), ys = taps(h, sh);
+  const auto sws = static_cast<std::size_t>(sw);
+  for (int j = 0; j < h; ++j) {
+    const Tap& y = ys[static_cast<std::size_t>(j)];
+    const Color32* bottom = pixels + y.lo * sws;
+    const Color32* top = pixels + y.hi * sws;
+    for (int i = 0; i < w; ++i) {
+      const Tap& x = xs[static_cast<std::size_t>(i)];
+      // Four channels side by side, so the compiler can work them as one vector.
+      static_assert(sizeof(Color32) == 4);
+      const Color32 corners[4] = {bottom[x.lo], bottom[x.hi], top[x.lo], top[x.hi]};
+      std::uint8_t bytes[4][4];
+      std::memcpy(bytes, corners, sizeof bytes);
+      float mixed[4];
+      for (int k = 0; k < 4; ++k) {
+        const float lower = unit[bytes[0][k]] + (unit[bytes[1][k]] - unit[bytes[0][k]]) * x.t;
+        const float upper = unit[bytes[2][k]] + (unit[bytes[3][k]] - unit[bytes[2][k]]) * x.t;
+        mixed[k] = lower + (upper - lower) * y.t;
+      }
+      put(i, j, Color32::From(Color(mixed[0], mixed[1], mixed[2], mixed[3])));
+    }
+  }
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Texture2D
@@ -219,6 +208,47 @@ void Texture2D::SetPixels32(std::span<const Color32> colors) {
   for (std::size_t k = 0; k < colors.size(); ++k) pixels_[k] = Store(colors[k]);
 }
 
+std::vector<Color32> Texture2D::GetPixels32(int x, int y, int block_width, int block_height) const {
+  CheckReadable();
+  CheckBlock(x, y, block_width, block_height,
+             static_cast<std::size_t>(std::max(block_width, 0)) * static_cast<std::size_t>(std::max(block_height, 0)),
+             "GetPixels32");
+  std::vector<Color32> out;
+  out.reserve(static_cast<std::size_t>(block_width) * static_cast<std::size_t>(block_height));
+  for (int j = 0; j < block_height; ++j) {
+    const auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(Index(x, y + j));
+    out.insert(out.end(), row, row + block_width);
+  }
+  return out;
+}
+
+void Texture2D::SetPixels32(int x, int y, int block_width, int block_height, std::span<const Color32> colors) {
+  CheckReadable();
+  CheckBlock(x, y, block_width, block_height, colors.size(), "SetPixels32");
+  std::size_t k = 0;
+  for (int j = 0; j < block_height; ++j)
+    for (int i = 0; i < block_width; ++i) pixels_[Index(x + i, y + j)] = Store(colors[k++]);
+}
+
+void Texture2D::CopyPixels32(const Texture2D& source, int source_x, int source_y, int block_width, int block_height,
+                             int x, int y) {
+  CheckReadable();
+  source.CheckReadable();
+  const std::size_t count =
+      static_cast<std::size_t>(std::max(block_width, 0)) * static_cast<std::size_t>(std::max(block_height, 0));
+  source.CheckBlock(source_x, source_y, block_width, block_height, count, "CopyPixels32 (source)");
+  CheckBlock(x, y, block_width, block_height, count, "CopyPixels32");
+  const bool same_store = format_ == source.format_ || format_ == TextureFormat::RGBA32 || format_ == TextureFormat::ARGB32;
+  for (int j = 0; j < block_height; ++j) {
+    // Rows of one texture may overlap when it copies into itself: copy each row through a buffer.
+    const auto from = source.pixels_.begin() + static_cast<std::ptrdiff_t>(source.Index(source_x, source_y + j));
+    std::vector<Color32> row(from, from + block_width);
+    auto to = pixels_.begin() + static_cast<std::ptrdiff_t>(Index(x, y + j));
+    if (same_store) std::copy(row.begin(), row.end(), to);
+    else std::transform(row.begin(), row.end(), to, [this](Color32 c) { return Store(c); });
+  }
+}
+
 void Texture2D::Apply(bool update_mipmaps, bool make_no_longer_readable) {
   (void)update_mipmaps;
   CheckReadable();
@@ -241,17 +271,14 @@ void Texture2D::Resize(int width, int height, TextureFormat format, bool mipmap)
 void Texture2D::ScaleBilinear(int width, int height) {
   CheckReadable();
   if (width < 0 || height < 0) throw TextureError("Scale of '" + name_ + "' to a negative size " + Size(width, height));
-  Texture2D source = *this;
-  source.wrap_mode_ = TextureWrapMode::Clamp;  // edges must not bleed across when resizing
+  // Edges clamped, so they do not bleed across when resizing.
+  const std::vector<Color32> source = std::move(pixels_);
+  const int source_width = width_, source_height = height_;
   pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Store(Color32{}));
   width_ = width;
   height_ = height;
-  for (int j = 0; j < height; ++j)
-    for (int i = 0; i < width; ++i) {
-      const float u = (static_cast<float>(i) + 0.5f) / static_cast<float>(width);
-      const float v = (static_cast<float>(j) + 0.5f) / static_cast<float>(height);
-      pixels_[Index(i, j)] = Store(source.GetPixelBilinear(u, v));
-    }
+  ResampleClamped(source.data(), source_width, source_height, width, height,
+                  [this](int i, int j, Color32 c) { pixels_[Index(i, j)] = Store(c); });
 }
 
 std::vector<Rect> Texture2D::PackTextures(const std::vector<std::shared_ptr<Texture2D>>& textures, int padding,
@@ -294,29 +321,22 @@ std::vector<Rect> Texture2D::PackTextures(const std::vector<std::shared_ptr<Text
     if (shrink > (1 << 24)) throw TextureError("PackTextures: " + std::to_string(unique.size()) + " textures cannot fit an atlas of " + std::to_string(limit));
   }
 
-  // Sources may include this texture itself: copy them before resizing.
-  std::vector<Texture2D> sources;
-  sources.reserve(unique.size());
-  for (const Texture2D* t : unique) {
-    sources.push_back(*t);
-    sources.back().wrap_mode_ = TextureWrapMode::Clamp;
-  }
+  // Sources may include this texture itself: that one is copied before resizing.
+  std::optional<Texture2D> self;
+  if (std::find(unique.begin(), unique.end(), this) != unique.end()) self.emplace(*this);
   Resize(atlas, atlas);
   for (std::size_t k = 0; k < unique.size(); ++k) {
-    const Texture2D& src = sources[k];
+    const Texture2D& src = unique[k] == this ? *self : *unique[k];
     const Placement& p = placed[k];
-    const bool same = p.w == src.width() && p.h == src.height();
-    for (int j = 0; j < p.h; ++j)
-      for (int i = 0; i < p.w; ++i) {
-        Color32 c;
-        if (same) {
-          c = src.pixels_[src.Index(i, j)];
-        } else {
-          c = Color32::From(src.GetPixelBilinear((static_cast<float>(i) + 0.5f) / static_cast<float>(p.w),
-                                                 (static_cast<float>(j) + 0.5f) / static_cast<float>(p.h)));
-        }
-        pixels_[Index(p.x + i, p.y + j)] = Store(c);
+    if (p.w == src.width() && p.h == src.height()) {
+      for (int j = 0; j < p.h; ++j) {
+        const auto from = src.pixels_.begin() + static_cast<std::ptrdiff_t>(src.Index(0, j));
+        std::transform(from, from + p.w, pixels_.begin() + static_cast<std::ptrdiff_t>(Index(p.x, p.y + j)),
+                       [this](Color32 c) { return Store(c); });
       }
+    } else {
+      ResampleClamped(src.pixels_.data(), src.width(), src.height(), p.w, p.h, [&](int i, int j, Color32 c) { pixels_[Index(p.x + i, p.y + j)] = Store(c); });
+    }
   }
 
   std::vector<Rect> rects(textures.size());
@@ -330,44 +350,11 @@ std::vector<Rect> Texture2D::PackTextures(const std::vector<std::shared_ptr<Text
   return rects;
 }
 
-std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
-  CheckReadable();
-  const bool rgb = format_ == TextureFormat::RGB24;
-  const std::size_t channels = rgb ? 3 : 4;
-
-  // PNG rows run from the top, each after a filter byte (0: none).
-  std::vector<std::uint8_t> raw;
-  raw.reserve(static_cast<std::size_t>(height_) * (1 + static_cast<std::size_t>(width_) * channels));
-  for (int y = height_ - 1; y >= 0; --y) {
-    raw.push_back(0);
-    for (int x = 0; x < width_; ++x) {
-      const Color32& c = pixels_[Index(x, y)];
-      raw.push_back(c.r);
-      raw.push_back(c.g);
-      raw.push_back(c.b);
-      if (!rgb) raw.push_back(c.a);
-    }
-  }
-
-  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<std::uint8_t> ihdr;
-  PutU32(ihdr, static_cast<std::uint32_t>(width_));
-  PutU32(ihdr, static_cast<std::uint32_t>(height_));
-  ihdr.push_back(8);              // bit depth
-  ihdr.push_back(rgb ? 2 : 6);    // colour type: RGB or RGBA
-  ihdr.push_back(0);              // deflate
-  ihdr.push_back(0);              // adaptive filtering
-  ihdr.push_back(0);              // no interlace
-  PutChunk(png, "IHDR", ihdr);
-  PutChunk(png, "IDAT", ZlibStored(raw));
-  PutChunk(png, "IEND", {});
-  return png;
-}
-
 bool Texture2D::WritePNG(const std::string& path) const {
   std::vector<std::uint8_t> png;
   try {
     png = EncodeToPNG();
+    if (png.empty()) throw TextureError("texture '" + name_ + "' has no pixels to write");
   } catch (const TextureError& e) {
     Log::Error("engine", std::string("WritePNG: ") + e.what());
     return false;

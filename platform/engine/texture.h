@@ -1,6 +1,7 @@
 #pragma once
-// Textures: real pixel data in memory (nothing is uploaded anywhere), a PNG writer so a person can
-// look at a texture, and render textures that cameras can target. Textures are assets, shared by
+// Textures: real pixel data in memory (nothing is uploaded anywhere), PNG read and write on libpng
+// (so a person can look at a texture and bundles can carry them), and render textures that cameras
+// can target. Textures are assets, shared by
 // std::shared_ptr; they are not scene objects.
 #include <cstddef>
 #include <cstdint>
@@ -87,6 +88,12 @@ class Texture2D : public Texture {
   void SetPixels(std::span<const Color> colors);
   void SetPixels(int x, int y, int block_width, int block_height, std::span<const Color> colors);
   void SetPixels32(std::span<const Color32> colors);
+  std::vector<Color32> GetPixels32(int x, int y, int block_width, int block_height) const;
+  void SetPixels32(int x, int y, int block_width, int block_height, std::span<const Color32> colors);
+  // Copies a block of `source` into this texture at (x, y), 32-bit pixels as they are stored. Both
+  // blocks must lie inside their textures (else TextureError, nothing changed).
+  void CopyPixels32(const Texture2D& source, int source_x, int source_y, int block_width, int block_height, int x,
+                    int y);
 
   // Records an upload; pixels stay readable unless asked otherwise (then reads throw).
   void Apply(bool update_mipmaps = true, bool make_no_longer_readable = false);
@@ -105,7 +112,15 @@ class Texture2D : public Texture {
   std::vector<Rect> PackTextures(const std::vector<std::shared_ptr<Texture2D>>& textures, int padding,
                                  int maximum_atlas_size = 2048);
 
-  // A complete PNG file (8-bit RGBA, or RGB for RGB24), zlib stream of stored deflate blocks.
+  // Largest image LoadImage accepts: a side of kMaxImageSide pixels, kMaxImagePixels in all.
+  static constexpr int kMaxImageSide = 8192;
+  static constexpr std::int64_t kMaxImagePixels = std::int64_t{4096} * 4096;
+  // Replaces size and pixels by the PNG image in `data` (kept readable, format RGBA32 unless RGB24,
+  // which stays). False with the reason in `why` (and the texture unchanged) for data that is no
+  // PNG, is damaged, or is larger than the limits above.
+  bool LoadImage(std::span<const std::uint8_t> data, std::string* why = nullptr);
+  // A complete PNG file: 8-bit RGBA, or RGB for RGB24. Empty for a texture without pixels (PNG has
+  // no empty image).
   std::vector<std::uint8_t> EncodeToPNG() const;
   // Writes EncodeToPNG() to `path`; false (and logged) when the file cannot be written.
   bool WritePNG(const std::string& path) const;
@@ -159,9 +174,5 @@ class RenderTexture : public Texture {
   bool created_ = false;
   int release_count_ = 0;
 };
-
-// Checksums of the PNG and zlib formats.
-std::uint32_t Crc32(std::span<const std::uint8_t> data, std::uint32_t crc = 0);
-std::uint32_t Adler32(std::span<const std::uint8_t> data, std::uint32_t adler = 1);
 
 }  // namespace engine

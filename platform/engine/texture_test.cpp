@@ -1,6 +1,11 @@
 #include "engine/texture.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include <cstdint>
 #include <filesystem>
@@ -20,97 +25,48 @@ using engine::Texture2D;
 using engine::TextureFormat;
 using Bytes = std::vector<std::uint8_t>;
 
-// Written apart from the library's table-driven versions, so that a shared mistake cannot hide.
-std::uint32_t BitwiseCrc(const std::uint8_t* p, std::size_t n) {
-  std::uint32_t c = 0xFFFFFFFFu;
-  for (std::size_t i = 0; i < n; ++i) {
-    c ^= p[i];
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-  }
-  return ~c;
-}
-
-std::uint32_t U32(const Bytes& b, std::size_t at) {
-  return std::uint32_t(b.at(at)) << 24 | std::uint32_t(b.at(at + 1)) << 16 | std::uint32_t(b.at(at + 2)) << 8 |
-         std::uint32_t(b.at(at + 3));
-}
-
 struct Png {
   std::uint32_t width = 0, height = 0;
   int bit_depth = 0, color_type = 0;
-  std::vector<std::string> chunk_order;
-  Bytes pixels;  // rows from the top, filter bytes removed
+  Bytes pixels;  // rows from the top, 3 or 4 bytes a pixel as stored
 };
 
-// Reads back what EncodeToPNG writes: checks every chunk CRC, the zlib header, the stored deflate
-// blocks (LEN / NLEN) and the Adler-32 of the inflated data.
-Png Decode(const Bytes& png) {
+// Reads the file with libpng's full interface, apart from the engine's own reader.
+Png Decode(const Bytes& file) {
   Png out;
-  const Bytes signature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  EXPECT_TRUE(std::equal(signature.begin(), signature.end(), png.begin()));
-  Bytes zlib;
-  std::size_t at = 8;
-  while (at < png.size()) {
-    const std::uint32_t len = U32(png, at);
-    const std::string type(png.begin() + static_cast<long>(at) + 4, png.begin() + static_cast<long>(at) + 8);
-    EXPECT_EQ(U32(png, at + 8 + len), BitwiseCrc(png.data() + at + 4, len + 4)) << "CRC of " << type;
-    const Bytes data(png.begin() + static_cast<long>(at) + 8, png.begin() + static_cast<long>(at + 8 + len));
-    out.chunk_order.push_back(type);
-    if (type == "IHDR") {
-      out.width = U32(data, 0);
-      out.height = U32(data, 4);
-      out.bit_depth = data.at(8);
-      out.color_type = data.at(9);
-    } else if (type == "IDAT") {
-      zlib.insert(zlib.end(), data.begin(), data.end());
-    }
-    at += 12 + len;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  struct Source {
+    const Bytes* data;
+    std::size_t at;
+  } source{&file, 0};
+  png_set_read_fn(png, &source, [](png_structp p, png_bytep to, png_size_t n) {
+    auto* s = static_cast<Source*>(png_get_io_ptr(p));
+    if (s->at + n > s->data->size()) png_error(p, "short file");
+    std::memcpy(to, s->data->data() + s->at, n);
+    s->at += n;
+  });
+  if (setjmp(png_jmpbuf(png))) {
+    ADD_FAILURE() << "libpng could not read the file";
+    png_destroy_read_struct(&png, &info, nullptr);
+    return out;
   }
-  EXPECT_EQ(at, png.size());
-  // zlib: CMF/FLG, stored blocks, Adler-32.
-  EXPECT_EQ((zlib.at(0) * 256 + zlib.at(1)) % 31, 0);
-  EXPECT_EQ(zlib.at(0) & 0x0F, 8);  // deflate
-  Bytes raw;
-  std::size_t p = 2;
-  for (bool last = false; !last;) {
-    const int header = zlib.at(p++);
-    last = header & 1;
-    EXPECT_EQ((header >> 1) & 3, 0) << "stored block";
-    const unsigned len = zlib.at(p) | zlib.at(p + 1) << 8, nlen = zlib.at(p + 2) | zlib.at(p + 3) << 8;
-    EXPECT_EQ(len ^ 0xFFFFu, nlen);
-    p += 4;
-    raw.insert(raw.end(), zlib.begin() + static_cast<long>(p), zlib.begin() + static_cast<long>(p + len));
-    p += len;
-  }
-  std::uint32_t a = 1, b = 0;
-  for (std::uint8_t v : raw) {
-    a = (a + v) % 65521;
-    b = (b + a) % 65521;
-  }
-  EXPECT_EQ(U32(zlib, p), (b << 16) | a);
-  EXPECT_EQ(p + 4, zlib.size());
-  // Rows: filter byte 0, then the pixels.
-  const std::size_t channels = out.color_type == 2 ? 3 : 4;
-  const std::size_t row = 1 + out.width * channels;
-  EXPECT_EQ(raw.size(), row * out.height);
-  for (std::size_t y = 0; y < out.height && (y + 1) * row <= raw.size(); ++y) {
-    EXPECT_EQ(raw[y * row], 0);
-    out.pixels.insert(out.pixels.end(), raw.begin() + static_cast<long>(y * row + 1),
-                      raw.begin() + static_cast<long>((y + 1) * row));
-  }
+  png_read_info(png, info);
+  out.width = png_get_image_width(png, info);
+  out.height = png_get_image_height(png, info);
+  out.bit_depth = png_get_bit_depth(png, info);
+  out.color_type = png_get_color_type(png, info);
+  const std::size_t row = png_get_rowbytes(png, info);
+  out.pixels.resize(row * out.height);
+  std::vector<png_bytep> rows(out.height);
+  for (std::size_t y = 0; y < out.height; ++y) rows[y] = out.pixels.data() + y * row;
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
   return out;
 }
 
 Bytes AsBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
-
-TEST(TextureChecksums, KnownValues) {
-  EXPECT_EQ(engine::Crc32(AsBytes("123456789")), 0xCBF43926u);
-  EXPECT_EQ(engine::Crc32(AsBytes("")), 0u);
-  EXPECT_EQ(engine::Adler32(AsBytes("Wikipedia")), 0x11E60398u);
-  // Incremental forms agree with one pass.
-  EXPECT_EQ(engine::Crc32(AsBytes("6789"), engine::Crc32(AsBytes("12345"))), 0xCBF43926u);
-  EXPECT_EQ(engine::Adler32(AsBytes("pedia"), engine::Adler32(AsBytes("Wiki"))), 0x11E60398u);
-}
 
 TEST(Texture2DPixels, StoreEightBitsPerChannelAsTheFormatAllows) {
   Texture2D rgba(4, 2);
@@ -193,15 +149,14 @@ TEST(Texture2DPng, HeaderChunksAndPixelsDecodeBack) {
   EXPECT_EQ(png.height, 2u);
   EXPECT_EQ(png.bit_depth, 8);
   EXPECT_EQ(png.color_type, 6);
-  EXPECT_EQ(png.chunk_order, (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
   ASSERT_EQ(png.pixels.size(), 24u);
   // PNG rows run from the top: texture row 1 comes first.
   EXPECT_EQ(Bytes(png.pixels.begin() + 8, png.pixels.begin() + 12), (Bytes{10, 20, 30, 40}));
   EXPECT_EQ(Bytes(png.pixels.begin() + 12, png.pixels.begin() + 16), (Bytes{255, 0, 0, 255}));
 }
 
-TEST(Texture2DPng, LargeImagesSpanSeveralStoredBlocksAndRgbHasThreeChannels) {
-  Texture2D t(200, 100, TextureFormat::RGB24);  // 60 100 bytes of rows: two stored blocks
+TEST(Texture2DPng, RgbHasThreeChannelsAndAnEmptyTextureHasNoPng) {
+  Texture2D t(200, 100, TextureFormat::RGB24);
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 200; ++x) t.SetPixel(x, y, Color32(std::uint8_t(x), std::uint8_t(y), 7, 255).ToColor());
   const Png png = Decode(t.EncodeToPNG());
@@ -213,9 +168,99 @@ TEST(Texture2DPng, LargeImagesSpanSeveralStoredBlocksAndRgbHasThreeChannels) {
   EXPECT_EQ(png.pixels[(99 * 200 + 150) * 3 + 1], 0);
 
   Texture2D empty(0, 0);
-  const Png nothing = Decode(empty.EncodeToPNG());
-  EXPECT_EQ(nothing.width, 0u);
-  EXPECT_TRUE(nothing.pixels.empty());
+  EXPECT_TRUE(empty.EncodeToPNG().empty());
+  EXPECT_FALSE(empty.WritePNG((std::filesystem::temp_directory_path() / "naval_empty.png").string()));
+}
+
+TEST(Texture2DPng, LoadImageReadsBackWhatEncodeWrote) {
+  Texture2D source(5, 3);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 5; ++x) source.SetPixel(x, y, Color32(std::uint8_t(x * 50), std::uint8_t(y * 80), 9, std::uint8_t(255 - x)).ToColor());
+  Texture2D loaded(1, 1, TextureFormat::ARGB32);
+  std::string why;
+  ASSERT_TRUE(loaded.LoadImage(source.EncodeToPNG(), &why)) << why;
+  EXPECT_EQ(loaded.width(), 5);
+  EXPECT_EQ(loaded.height(), 3);
+  EXPECT_EQ(loaded.format(), TextureFormat::RGBA32);
+  EXPECT_EQ(loaded.raw(), source.raw());
+
+  // An RGB24 texture keeps its format and opaque alpha.
+  Texture2D rgb(1, 1, TextureFormat::RGB24);
+  ASSERT_TRUE(rgb.LoadImage(source.EncodeToPNG()));
+  EXPECT_EQ(rgb.raw()[0].a, 255);
+  EXPECT_EQ(rgb.raw()[0].r, source.raw()[0].r);
+}
+
+TEST(Texture2DPng, LoadImageRefusesDamagedAndOversizedImagesAndKeepsThePixels) {
+  Texture2D source(4, 4);
+  const Bytes good = source.EncodeToPNG();
+  Bytes truncated(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+  Bytes flipped = good;
+  {
+    // Inside the image data: its CRC no longer matches.
+    const auto idat = std::search(flipped.begin(), flipped.end(), std::begin("IDAT"), std::begin("IDAT") + 4);
+    ASSERT_NE(idat, flipped.end());
+    idat[6] ^= 0xFF;
+  }
+  // A header that claims a 9000 x 9000 image.
+  Texture2D wide(1, 1);
+  Bytes huge = wide.EncodeToPNG();
+  const auto put = [&](std::size_t at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) huge[at + static_cast<std::size_t>(k)] = std::uint8_t(v >> (24 - 8 * k));
+  };
+  put(16, 9000);
+  put(20, 9000);
+  {
+    png_uint_32 crc = static_cast<png_uint_32>(crc32(0, huge.data() + 12, 17));
+    put(29, crc);
+  }
+  const struct {
+    const char* what;
+    Bytes data;
+    const char* reason;
+  } cases[] = {
+      {"empty", {}, "not a PNG"},
+      {"text", AsBytes("hello, this is not a picture"), "not a PNG"},
+      {"truncated", truncated, "damaged"},
+      {"flipped byte", flipped, "damaged"},
+      {"too large", huge, "larger than"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Texture2D t(2, 2);
+    t.SetPixel(1, 1, Color::red);
+    const auto before = t.raw();
+    std::string why;
+    EXPECT_FALSE(t.LoadImage(c.data, &why));
+    EXPECT_NE(why.find(c.reason), std::string::npos) << why;
+    EXPECT_EQ(t.width(), 2);
+    EXPECT_EQ(t.raw(), before);
+  }
+}
+
+TEST(Texture2DBlocks, Pixels32BlocksAndCopyBetweenTextures) {
+  Texture2D source(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) source.SetPixel(x, y, Color32(std::uint8_t(x), std::uint8_t(y), 0, 255).ToColor());
+  const auto block = source.GetPixels32(1, 2, 2, 2);
+  EXPECT_EQ(block, (std::vector<Color32>{{1, 2, 0, 255}, {2, 2, 0, 255}, {1, 3, 0, 255}, {2, 3, 0, 255}}));
+  Texture2D target(8, 8);
+  target.CopyPixels32(source, 1, 2, 2, 2, 5, 6);
+  EXPECT_EQ(target.GetPixels32(5, 6, 2, 2), block);
+  EXPECT_EQ(target.raw()[0], Color32());
+  target.SetPixels32(0, 0, 2, 2, block);
+  EXPECT_EQ(target.GetPixels32(0, 0, 2, 2), block);
+  // Blocks outside either texture change nothing.
+  const auto before = target.raw();
+  EXPECT_THROW(target.CopyPixels32(source, 3, 3, 2, 2, 0, 0), engine::TextureError);
+  EXPECT_THROW(target.CopyPixels32(source, 0, 0, 2, 2, 7, 7), engine::TextureError);
+  EXPECT_THROW(target.SetPixels32(0, 0, 2, 2, std::vector<Color32>(3)), engine::TextureError);
+  EXPECT_EQ(target.raw(), before);
+  // An RGB24 target keeps its alpha opaque.
+  Texture2D rgb(2, 2, TextureFormat::RGB24);
+  Texture2D clear(2, 2);
+  rgb.CopyPixels32(clear, 0, 0, 2, 2, 0, 0);
+  EXPECT_EQ(rgb.raw()[0].a, 255);
 }
 
 TEST(Texture2DPng, WritePngWritesTheFileOrSaysWhyNot) {

@@ -206,7 +206,11 @@ engine::Value Activity::DefaultAnswer(const std::string& method, const Args& arg
     throw CallFailed(method, "the operating system '" + os + "' names no API level");
   }
   if (method == "getDeviceId") return settings_.device_id;
-  if (method == "CanShowVideo") return settings_.video_ready;
+  if (method == "CanShowVideo") {
+    // Asked, the host's video network reports whether it has a video loaded.
+    if (settings_.simulate_messages) Post(settings_.video_ready ? "onVideoFetchCompleted" : "onVideoFetchFailed");
+    return settings_.video_ready;
+  }
   if (method == "isFullScreenSmallIsReady") return settings_.ad_ready;
   if (method == "isFullScreenSmallIsShowing") return settings_.ad_showing;
   if (method == "getTime") return settings_.server_time;

@@ -8,8 +8,9 @@
 // the failed ones too.
 //
 // Answers: a scripted answer for the method (a sequence first, one entry per call, then a fixed
-// answer) replaces the default; the default answers from Settings. Unless scripted, "ShowVideo"
-// (when a video is ready) and "purchase" also post the messages a real host would send back,
+// answer) replaces the default; the default answers from Settings. Unless scripted, "CanShowVideo"
+// (whether a video is loaded), "ShowVideo" (when a video is ready) and "purchase" also post the
+// messages a real host would send back,
 // and "Exit" and "quit" ask the application to quit.
 //
 // Messages are queued and delivered on the main thread between frames, by a BeginFrame hook on
@@ -53,7 +54,8 @@ struct Settings {
   std::int64_t server_time = 0; // "getTime"
   // The scene object the host's own messages go to.
   std::string receiver = "AndroidReceiver";
-  // Unscripted "ShowVideo" and "purchase" post the messages of a finished video or purchase.
+  // Unscripted "CanShowVideo", "ShowVideo" and "purchase" post the messages of a video fetch, a
+  // finished video or a purchase.
   bool simulate_messages = true;
 };
 

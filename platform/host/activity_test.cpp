@@ -231,7 +231,13 @@ TEST_F(ActivityTest, UnscriptedVideoAndPurchasePostWhatTheHostWouldSend) {
                                  "onVideoHide()@1", "Purchase(12)@1"}));
 
   inbox->got.clear();
+  host().CallBool("CanShowVideo");
   host().settings().video_ready = false;
+  host().CallBool("CanShowVideo");
+  Step();
+  EXPECT_EQ(inbox->got, (Strings{"onVideoFetchCompleted()@2", "onVideoFetchFailed()@2"}));
+
+  inbox->got.clear();
   host().Call("ShowVideo");
   host().settings().simulate_messages = false;
   host().Call("purchase", {0});

@@ -89,4 +89,14 @@ void Entity::direction(const engine::Vector3& d) {
   direction_ = d;
 }
 
+bool Entity::isControlled() const {
+  std::lock_guard lock(place_mutex_);
+  return controlled_;
+}
+
+void Entity::isControlled(bool v) {
+  std::lock_guard lock(place_mutex_);
+  controlled_ = v;
+}
+
 }  // namespace net

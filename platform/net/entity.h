@@ -49,10 +49,13 @@ class Entity {
   engine::EntityId ref() const { return engine::EntityId{id_}; }
 
   // Lifecycle calls of the client: after creation and its first properties; on entering and
-  // leaving this client's view of the battle space.
+  // leaving this client's view of the battle space (the client then fires "onEnterWorld" or
+  // "onLeaveWorld"); after the server handed this entity's simulation to this client or took it
+  // back (the client fires nothing for it).
   virtual void onInit() {}
   virtual void onEnterWorld() {}
   virtual void onLeaveWorld() {}
+  virtual void onControlled(bool /*controlled*/) {}
 
   // --- Properties (as the server sent them) ---
   // nullptr when absent.
@@ -88,9 +91,9 @@ class Entity {
   void direction(const engine::Vector3& d);
   bool inWorld() const { return in_world_; }
   void inWorld(bool v) { in_world_ = v; }
-  // This client simulates the entity for the server.
-  bool isControlled() const { return controlled_; }
-  void isControlled(bool v) { controlled_ = v; }
+  // This client simulates the entity for the server (read by the client thread's upload).
+  bool isControlled() const;
+  void isControlled(bool v);
   // The entity's scene object, set and cleared by the game's world bridge.
   engine::Ref<engine::GameObject> renderObj;
 

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/log.h"
@@ -37,12 +39,20 @@ struct LaneState {
   std::map<std::string, std::vector<HandlerPtr>, std::less<>> handlers;
   std::vector<Call> queue;
   bool delivering = false;
+  // The call a delivery is running now, and on which thread: removing its owner waits for it.
+  const Handler* running = nullptr;
+  std::thread::id runner;
+  // Calls refused because the queue was full, not yet reported.
+  std::size_t dropped = 0;
 };
 
 struct Bus {
   std::mutex mutex;
+  std::condition_variable call_done;
   LaneState out{"out"};
   LaneState in{"in"};
+  std::size_t cap = Event::kDefaultLaneCap;
+  bool out_delivery = true;
 };
 
 Bus& TheBus() {
@@ -57,15 +67,37 @@ std::string Describe(const Handler& h) {
 void Fire(LaneState& lane, std::string_view event, Args args) {
   auto shared = std::make_shared<const Args>(std::move(args));
   std::size_t queued = 0;
+  bool undelivered = false;
+  bool first_drop = false;
+  std::size_t cap = 0;
   {
-    std::lock_guard lock(TheBus().mutex);
-    auto it = lane.handlers.find(event);
-    if (it != lane.handlers.end()) {
-      for (const HandlerPtr& h : it->second) lane.queue.push_back(Call{h, shared});
-      queued = it->second.size();
+    Bus& bus = TheBus();
+    std::lock_guard lock(bus.mutex);
+    if (&lane == &bus.out && !bus.out_delivery) {
+      undelivered = true;
+    } else if (auto it = lane.handlers.find(event); it != lane.handlers.end()) {
+      const std::vector<HandlerPtr>& list = it->second;
+      for (const HandlerPtr& h : list) {
+        if (lane.queue.size() >= bus.cap) {
+          first_drop = lane.dropped == 0;
+          lane.dropped += list.size() - queued;
+          cap = bus.cap;
+          break;
+        }
+        lane.queue.push_back(Call{h, shared});
+        ++queued;
+      }
     }
   }
-  if (queued == 0) {
+  if (cap != 0) {
+    if (first_drop) {
+      engine::Log::Warning(kChannel, std::string("Event: the ") + lane.name + " lane holds " + std::to_string(cap) +
+                                         " calls; \"" + std::string(event) +
+                                         "\" and what follows are dropped until it is delivered");
+    }
+  } else if (undelivered) {
+    engine::Log::Debug(kChannel, "Event: out delivery is off; \"" + std::string(event) + "\" dropped");
+  } else if (queued == 0) {
     engine::Log::Debug(kChannel, std::string("Event: no ") + lane.name + " handler for \"" + std::string(event) +
                                      "\"; dropped");
   }
@@ -74,14 +106,21 @@ void Fire(LaneState& lane, std::string_view event, Args args) {
 void Deliver(LaneState& lane) {
   std::vector<Call> batch;
   bool nested = false;
+  std::size_t dropped = 0;
+  Bus& bus = TheBus();
   {
-    std::lock_guard lock(TheBus().mutex);
+    std::lock_guard lock(bus.mutex);
     if (lane.delivering) {
       nested = true;
     } else {
       lane.delivering = true;
       batch.swap(lane.queue);
+      dropped = std::exchange(lane.dropped, 0);
     }
+  }
+  if (dropped > 0) {
+    engine::Log::Warning(kChannel, std::string("Event: ") + std::to_string(dropped) + " " + lane.name +
+                                       " calls were dropped while the lane was full");
   }
   if (nested) {
     engine::Log::Warning(kChannel, std::string("Event: ") + lane.name +
@@ -94,11 +133,18 @@ void Deliver(LaneState& lane) {
     ~Done() {
       std::lock_guard lock(TheBus().mutex);
       lane.delivering = false;
+      lane.running = nullptr;
+      TheBus().call_done.notify_all();
     }
   } done{lane};
   for (const Call& call : batch) {
     const Handler& h = *call.handler;
-    if (h.removed.load(std::memory_order_acquire)) continue;
+    {
+      std::lock_guard lock(bus.mutex);
+      if (h.removed.load(std::memory_order_acquire)) continue;
+      lane.running = &h;
+      lane.runner = std::this_thread::get_id();
+    }
     try {
       h.bound.fn(*call.args);
     } catch (const ArgumentError& e) {
@@ -108,11 +154,17 @@ void Deliver(LaneState& lane) {
     } catch (...) {
       engine::Log::Error(kChannel, "Event: " + Describe(h) + " threw a non-standard exception");
     }
+    std::lock_guard lock(bus.mutex);
+    lane.running = nullptr;
+    bus.call_done.notify_all();
   }
 }
 
 // Moves out the owner's handlers and queued calls; the caller destroys them outside the lock.
-void RemoveOwner(LaneState& lane, const void* owner, std::vector<HandlerPtr>& removed) {
+// When another thread is running one of them, waits until that call has returned, so that the
+// owner may be destroyed right after; a handler removing its own owner does not wait for itself.
+void RemoveOwner(std::unique_lock<std::mutex>& lock, LaneState& lane, const void* owner,
+                 std::vector<HandlerPtr>& removed) {
   for (auto it = lane.handlers.begin(); it != lane.handlers.end();) {
     auto& list = it->second;
     for (HandlerPtr& h : list) {
@@ -125,6 +177,10 @@ void RemoveOwner(LaneState& lane, const void* owner, std::vector<HandlerPtr>& re
     it = list.empty() ? lane.handlers.erase(it) : std::next(it);
   }
   std::erase_if(lane.queue, [owner](const Call& c) { return c.handler->owner.key == owner; });
+  TheBus().call_done.wait(lock, [&] {
+    return lane.running == nullptr || lane.running->owner.key != owner ||
+           lane.runner == std::this_thread::get_id();
+  });
 }
 
 void ClearLane(LaneState& lane, std::vector<HandlerPtr>& removed) {
@@ -136,6 +192,7 @@ void ClearLane(LaneState& lane, std::vector<HandlerPtr>& removed) {
   }
   lane.handlers.clear();
   lane.queue.clear();
+  lane.dropped = 0;
 }
 
 engine::StaticResetter g_reset("net::Event", [] { Event::Reset(); });
@@ -156,14 +213,14 @@ void Event::Register(Lane lane, std::string_view event, Owner owner, std::string
 
 void Event::deregisterOut(const void* owner) {
   std::vector<HandlerPtr> removed;
-  std::lock_guard lock(TheBus().mutex);
-  RemoveOwner(TheBus().out, owner, removed);
+  std::unique_lock lock(TheBus().mutex);
+  RemoveOwner(lock, TheBus().out, owner, removed);
 }
 
 void Event::deregisterIn(const void* owner) {
   std::vector<HandlerPtr> removed;
-  std::lock_guard lock(TheBus().mutex);
-  RemoveOwner(TheBus().in, owner, removed);
+  std::unique_lock lock(TheBus().mutex);
+  RemoveOwner(lock, TheBus().in, owner, removed);
 }
 
 void Event::fireOut(std::string_view event, Args args) { Fire(TheBus().out, event, std::move(args)); }
@@ -206,6 +263,30 @@ void Event::Reset() {
   std::lock_guard lock(TheBus().mutex);
   ClearLane(TheBus().out, removed);
   ClearLane(TheBus().in, removed);
+  TheBus().cap = kDefaultLaneCap;
+  TheBus().out_delivery = true;
+}
+
+void Event::outDelivery(bool on) {
+  std::vector<Call> dropped;
+  std::lock_guard lock(TheBus().mutex);
+  TheBus().out_delivery = on;
+  if (!on) dropped.swap(TheBus().out.queue);
+}
+
+bool Event::outDelivery() {
+  std::lock_guard lock(TheBus().mutex);
+  return TheBus().out_delivery;
+}
+
+void Event::laneCap(std::size_t calls) {
+  std::lock_guard lock(TheBus().mutex);
+  TheBus().cap = calls;
+}
+
+std::size_t Event::laneCap() {
+  std::lock_guard lock(TheBus().mutex);
+  return TheBus().cap;
 }
 
 }  // namespace net

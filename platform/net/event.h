@@ -51,9 +51,21 @@ class Event {
   }
 
   // Removes every handler of `owner` from one lane and drops its calls still queued there
-  // (also those of a delivery in progress that have not run yet).
+  // (also those of a delivery in progress that have not run yet). When a delivery on another
+  // thread is running one of them, waits until it has returned, so that the owner can be
+  // destroyed right after (from inside its own handler it does not wait).
   static void deregisterOut(const void* owner);
   static void deregisterIn(const void* owner);
+
+  // Each lane holds at most this many queued calls; a firing that finds its lane full is
+  // dropped, the first drop is logged and the count of drops with the next delivery.
+  static constexpr std::size_t kDefaultLaneCap = 32768;
+  static void laneCap(std::size_t calls);
+  static std::size_t laneCap();
+  // Out calls are queued only while something will deliver them: the online client switches
+  // this off where it never runs (low tier), which also drops what is queued. On by default.
+  static void outDelivery(bool on);
+  static bool outDelivery();
 
   // Safe from any thread.
   static void fireOut(std::string_view event, Args args = {});
@@ -71,7 +83,8 @@ class Event {
   static std::size_t outHandlerCount(std::string_view event);
   static std::size_t inHandlerCount(std::string_view event);
 
-  // Drops every handler and queued call of both lanes (registered with engine::StaticReset).
+  // Drops every handler and queued call of both lanes, restores the cap and out delivery
+  // (registered with engine::StaticReset).
   static void Reset();
 
  private:

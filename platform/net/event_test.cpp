@@ -119,6 +119,57 @@ TEST_F(EventTest, RemovingAnOwnerDropsItsQueuedCallsOnly) {
   EXPECT_EQ(Event::inHandlerCount("A"), 0u);
 }
 
+TEST_F(EventTest, AFullLaneDropsNewCallsAndLogsTheFirstDropAndTheCount) {
+  Event::laneCap(3);
+  Record("A", &a_, "x");
+  Record("A", &b_, "y");
+  Event::fireOut("A", {1});
+  Event::fireOut("A", {2});  // room for one of its two calls
+  Event::fireOut("A", {3});
+  Event::fireIn("A", {4});  // the in lane has its own room (and no handler here)
+  EXPECT_EQ(Event::pendingOut(), 3u);
+  EXPECT_EQ(log_.Count("the out lane holds 3 calls; \"A\" and what follows are dropped"), 1u);
+
+  Event::ProcessOutEvents();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"x:1", "y:1", "x:2"}));
+  EXPECT_TRUE(log_.Contains("3 out calls were dropped while the lane was full"));
+  Event::fireOut("A", {5});
+  Event::ProcessOutEvents();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"x:5", "y:5"}));
+
+  engine::StaticReset::ResetAll();
+  EXPECT_EQ(Event::laneCap(), Event::kDefaultLaneCap);
+}
+
+TEST_F(EventTest, WithOutDeliveryOffNothingIsQueuedForTheMainThread) {
+  Record("A", &a_, "out");
+  Event::registerInRaw("A", {&a_, "Recorder"}, "inA", [this](const Args&) { log.push_back("in"); });
+  Event::fireOut("A", {1});
+  Event::outDelivery(false);  // what waits is dropped too
+  EXPECT_EQ(Event::pendingOut(), 0u);
+  Event::fireAll("A", {2});
+  EXPECT_EQ(Event::pendingOut(), 0u);
+  EXPECT_EQ(Event::pendingIn(), 1u);
+  Event::ProcessOutEvents();
+  Event::ProcessInEvents();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"in"}));
+
+  engine::StaticReset::ResetAll();
+  EXPECT_TRUE(Event::outDelivery());
+}
+
+TEST_F(EventTest, AHandlerMayRemoveItsOwnOwnerOnEitherLane) {
+  Event::registerInRaw("A", {&a_, "Self"}, "quit", [this](const Args&) {
+    Event::deregisterIn(&a_);
+    log.push_back("quit");
+  });
+  Event::registerInRaw("A", {&a_, "Self"}, "later", [this](const Args&) { log.push_back("later"); });
+  Event::fireIn("A");
+  Event::ProcessInEvents();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"quit"}));
+  EXPECT_EQ(Event::inHandlerCount("A"), 0u);
+}
+
 TEST_F(EventTest, ThrowingHandlerIsLoggedAndTheOthersStillRun) {
   Record("A", &a_, "before");
   Event::registerOutRaw("A", {&b_, "Thrower"}, "explode", [](const Args&) { throw std::runtime_error("boom"); });

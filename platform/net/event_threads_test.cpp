@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <thread>
 #include <vector>
@@ -95,6 +96,30 @@ TEST_F(EventThreads, InLaneOnALogicThreadAnswersThroughTheOutLane) {
 
   ASSERT_EQ(answers.size(), static_cast<std::size_t>(kRequests));
   for (int i = 0; i < kRequests; ++i) ASSERT_EQ(answers[static_cast<std::size_t>(i)], i);
+}
+
+// The player's avatar goes away on the main thread while the logic thread runs its
+// "updatePlayer": the removal must not return before that call has, or the call would write
+// into a destroyed object.
+TEST_F(EventThreads, RemovingAnOwnerWaitsForItsCallRunningOnTheLogicThread) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto before_deadline = [&] { return std::chrono::steady_clock::now() < deadline; };
+  std::atomic<bool> started{false}, removing{false}, finished{false};
+  int avatar = 0;
+  Event::registerIn("updatePlayer", {&avatar, "Avatar"}, "updatePlayer", [&](int) {
+    started = true;
+    while (!removing.load() && before_deadline()) std::this_thread::yield();
+    for (int i = 0; i < 2000; ++i) std::this_thread::yield();  // still busy when the removal starts
+    finished = true;
+  });
+  Event::fireIn("updatePlayer", {1});
+  std::thread logic([] { Event::ProcessInEvents(); });
+  while (!started.load() && before_deadline()) std::this_thread::yield();
+  removing = true;
+  Event::deregisterIn(&avatar);
+  EXPECT_TRUE(finished.load());
+  logic.join();
+  EXPECT_EQ(Event::inHandlerCount("updatePlayer"), 0u);
 }
 
 }  // namespace

@@ -13,6 +13,21 @@
 
 namespace net::msg {
 
+// What a client sends as Login::version; the server refuses other versions.
+inline constexpr std::int32_t kProtocolVersion = 1;
+
+// LoginFailed codes. 6 makes the game give up its stored account for a new one; the others keep
+// the credentials for the next attempt.
+enum LoginCode : std::int32_t {
+  kLoginBusy = 1,           // too many logins or connections for now
+  kLoginMalformed = 2,      // a name or password the server does not take (empty name, too long, ...)
+  kLoginVersion = 3,        // a protocol version the server does not speak
+  kLoginNoSession = 4,      // a Relogin whose ticket is unknown, used or expired
+  kLoginShuttingDown = 5,   // the server is stopping
+  kLoginWrongPassword = 6,  // a known name with a wrong or empty password
+  kLoginStoreFailed = 7,    // the server could not read or create the account
+};
+
 // --- Client to server ---
 
 // A full login: the client's version, the account name and password, and free bytes the

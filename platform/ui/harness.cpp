@@ -1,7 +1,9 @@
 #include "ui/harness.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/engine.h"
@@ -70,55 +72,90 @@ HarnessState::Held* HeldFor(const engine::GameObject& go) {
   return nullptr;
 }
 
-// The object to touch and where, or a refusal.
-std::optional<engine::Vector2> Target(std::string_view action, std::string_view what, engine::Ref<engine::GameObject>& out) {
-  out = Find(what);
-  if (!out) {
-    Fail(action, what, "there is no such object");
-    return std::nullopt;
-  }
-  engine::GameObject& go = *out;
+// Why a touch cannot reach the object, or none and where to touch it.
+std::optional<std::string> Refusal(engine::GameObject& go, engine::Vector2& where) {
   const std::string path = PathOf(go);
   if (!go.activeInHierarchy()) {
     const engine::Transform* off = &go.transform();
     for (const engine::Transform* t = &go.transform(); t; t = t->parent())
       if (!t->gameObject().activeSelf()) off = t;
-    Fail(action, what, path + " is inactive (" + PathOf(off->gameObject()) + " is switched off)");
-    return std::nullopt;
+    return path + " is inactive (" + PathOf(off->gameObject()) + " is switched off)";
   }
-  if (!EventSystem::IsUnderRoot(go)) {
-    Fail(action, what, path + " is not under a ui::Root and takes no touches");
-    return std::nullopt;
-  }
-  if (auto button = go.GetComponent<Button>(); button && !button->isEnabled()) {
-    Fail(action, what, path + " is a disabled button");
-    return std::nullopt;
-  }
-  if (auto box = go.GetComponent<engine::BoxCollider>(); box && !box->enabled()) {
-    Fail(action, what, path + " has its collider switched off");
-    return std::nullopt;
-  }
+  if (!EventSystem::IsUnderRoot(go)) return path + " is not under a ui::Root and takes no touches";
+  if (auto button = go.GetComponent<Button>(); button && !button->isEnabled()) return path + " is a disabled button";
+  if (auto box = go.GetComponent<engine::BoxCollider>(); box && !box->enabled())
+    return path + " has its collider switched off";
   const std::optional<engine::Rect> area = EventSystem::HitArea(go);
-  if (!area) {
-    Fail(action, what, path + " takes no touches (no box collider and no hit-target widget)");
-    return std::nullopt;
-  }
-  if (EffectiveAlpha(go) <= 0.001f) {
-    Fail(action, what, path + " is invisible (final alpha " + std::to_string(EffectiveAlpha(go)) + ")");
-    return std::nullopt;
-  }
-  if (auto w = go.GetComponent<Widget>(); w && !w->isVisible()) {
-    Fail(action, what, path + " is not drawn (widget switched off or clipped away)");
-    return std::nullopt;
-  }
+  if (!area) return path + " takes no touches (no box collider and no hit-target widget)";
+  if (EffectiveAlpha(go) <= 0.001f)
+    return path + " is invisible (final alpha " + std::to_string(EffectiveAlpha(go)) + ")";
+  if (auto w = go.GetComponent<Widget>(); w && !w->isVisible())
+    return path + " is not drawn (widget switched off or clipped away)";
   const engine::Vector2 centre = area->center();
   const engine::Ref<engine::GameObject> hit = EventSystem::Get().Raycast(centre);
-  if (hit != out) {
-    Fail(action, what,
-         "a touch at " + Point(centre) + " would reach " + (hit ? PathOf(*hit) : std::string("nothing")) + ", not " + path);
+  if (hit != &go)
+    return "a touch at " + Point(centre) + " would reach " + (hit ? PathOf(*hit) : std::string("nothing")) + ", not " + path;
+  where = centre;
+  return std::nullopt;
+}
+
+// The object to touch and where, or a refusal: of the objects carrying the name, the first that
+// a touch would reach; when none would, the reason of the first.
+std::optional<engine::Vector2> Target(std::string_view action, std::string_view what, engine::Ref<engine::GameObject>& out) {
+  const std::vector<engine::Ref<engine::GameObject>> all = FindAll(what);
+  if (all.empty()) {
+    Fail(action, what, "there is no such object");
     return std::nullopt;
   }
-  return centre;
+  std::optional<std::string> first;
+  for (const auto& go : all) {
+    engine::Vector2 where{0.f};
+    std::optional<std::string> why = Refusal(*go, where);
+    if (!why) {
+      out = go;
+      return where;
+    }
+    if (!first) first = std::move(why);
+  }
+  out = all.front();
+  Fail(action, what, *first);
+  return std::nullopt;
+}
+
+// The same for an object already in hand.
+std::optional<engine::Vector2> TargetObject(std::string_view action, const engine::Ref<engine::GameObject>& go) {
+  if (!go) {
+    Fail(action, "(none)", "the object is gone");
+    return std::nullopt;
+  }
+  engine::Vector2 where{0.f};
+  if (std::optional<std::string> why = Refusal(*go, where)) {
+    Fail(action, PathOf(*go), *why);
+    return std::nullopt;
+  }
+  return where;
+}
+
+// A screen point no widget takes: the centre, else the first free point of a 40-pixel grid,
+// ring by ring outwards.
+std::optional<engine::Vector2> FreePoint(const engine::Vector2& avoid, float min_gap) {
+  const engine::EngineSettings& s = engine::Engine::Current().settings();
+  const engine::Vector2 centre(static_cast<float>(s.screen_width) * 0.5f, static_cast<float>(s.screen_height) * 0.5f);
+  EventSystem& events = EventSystem::Get();
+  const int rings = std::max(s.screen_width, s.screen_height) / 40 + 1;
+  for (int r = 0; r <= rings; ++r) {
+    for (int dy = -r; dy <= r; ++dy) {
+      for (int dx = -r; dx <= r; ++dx) {
+        if (std::max(std::abs(dx), std::abs(dy)) != r) continue;
+        const engine::Vector2 p = centre + engine::Vector2(40.f * static_cast<float>(dx), 40.f * static_cast<float>(dy));
+        if (p.x < 0.f || p.y < 0.f || p.x >= static_cast<float>(s.screen_width) || p.y >= static_cast<float>(s.screen_height))
+          continue;
+        if (min_gap > 0.f && engine::Distance(p, avoid) < min_gap) continue;
+        if (!events.Raycast(p)) return p;
+      }
+    }
+  }
+  return std::nullopt;
 }
 
 bool PressAt(std::string_view action, std::string_view what, engine::Ref<engine::GameObject>& target) {
@@ -166,6 +203,47 @@ engine::Ref<engine::GameObject> Find(std::string_view name_or_path) {
     if (!inactive) inactive = m;
   }
   return engine::Ref<engine::GameObject>(inactive);
+}
+
+std::vector<engine::Ref<engine::GameObject>> FindAll(std::string_view name_or_path) {
+  if (!name_or_path.empty() && name_or_path.front() == '/') name_or_path.remove_prefix(1);
+  std::vector<engine::Ref<engine::GameObject>> active, inactive;
+  if (name_or_path.empty()) return active;
+  for (engine::GameObject* g : engine::Engine::Current().Objects()) {
+    engine::GameObject* m = Match(*g, name_or_path);
+    if (!m) continue;
+    engine::Ref<engine::GameObject> ref(m);
+    auto& list = m->activeInHierarchy() ? active : inactive;
+    if (std::find(list.begin(), list.end(), ref) == list.end()) list.push_back(ref);
+  }
+  active.insert(active.end(), inactive.begin(), inactive.end());
+  return active;
+}
+
+engine::Ref<engine::GameObject> Touchable(std::string_view name_or_path) {
+  engine::Ref<engine::GameObject> go;
+  if (!Target("touch", name_or_path, go)) return {};
+  Succeed();
+  return go;
+}
+
+std::vector<Entry> List() {
+  std::vector<Entry> out;
+  EventSystem::Get();
+  for (engine::GameObject* g : engine::Engine::Current().Objects()) {
+    if (!g->activeInHierarchy() || !EventSystem::IsUnderRoot(*g)) continue;
+    engine::Vector2 where{0.f};
+    if (Refusal(*g, where)) continue;
+    Entry e;
+    e.object = engine::Ref<engine::GameObject>(g);
+    e.path = PathOf(*g);
+    engine::Ref<engine::GameObject> by_name;
+    const bool reached = static_cast<bool>(Target("list", g->name(), by_name));
+    e.name = reached && by_name == e.object ? g->name() : e.path;
+    out.push_back(std::move(e));
+  }
+  State().last_error.clear();
+  return out;
 }
 
 bool Press(std::string_view name_or_path) {
@@ -223,6 +301,74 @@ bool Drag(std::string_view name_or_path, const engine::Vector2& delta) {
   if (!h) return Fail("drag", name_or_path, "the object went away while pressed");
   h->position += delta;
   engine::Engine::Current().input().QueueTouchMove(h->finger, h->position);
+  Step();
+  return Succeed();
+}
+
+bool Click(const engine::Ref<engine::GameObject>& object) {
+  const auto point = TargetObject("click", object);
+  if (!point) return false;
+  HarnessState& s = State();
+  const int finger = s.next_finger++;
+  engine::Engine::Current().input().QueueTouchDown(finger, *point);
+  s.held.push_back({object, finger, *point});
+  Step();
+  HarnessState::Held* h = object ? HeldFor(*object) : nullptr;
+  if (!h) return Fail("click", "(object)", "the object went away while pressed");
+  return LiftFinger(h);
+}
+
+bool Tap(const engine::Ref<engine::GameObject>& object) {
+  const auto point = TargetObject("tap", object);
+  if (!point) return false;
+  const int finger = State().next_finger++;
+  engine::InputState& input = engine::Engine::Current().input();
+  input.QueueTouchDown(finger, *point);
+  input.QueueTouchUp(finger, *point);
+  Step();
+  return Succeed();
+}
+
+bool Finger(const engine::Vector2& delta) {
+  const auto start = FreePoint({}, 0.f);
+  if (!start) return Fail("put a finger on", "the screen", "every point of the screen takes a touch");
+  const int finger = State().next_finger++;
+  engine::InputState& input = engine::Engine::Current().input();
+  input.QueueTouchDown(finger, *start);
+  Step();
+  input.QueueTouchMove(finger, *start + delta);
+  Step();
+  input.QueueTouchUp(finger, *start + delta);
+  Step();
+  return Succeed();
+}
+
+bool Pinch(float gap) {
+  if (!std::isfinite(gap)) return Fail("pinch", "the screen", "the gap is not a number");
+  const auto a = FreePoint({}, 0.f);
+  const auto b = a ? FreePoint(*a, 100.f) : std::nullopt;
+  if (!a || !b) return Fail("pinch", "the screen", "there are not two free points to put fingers on");
+  // The fingers move apart along the line between them.
+  const engine::Vector2 axis = engine::Normalized(*b - *a);
+  HarnessState& s = State();
+  const int fa = s.next_finger++;
+  const int fb = s.next_finger++;
+  engine::InputState& input = engine::Engine::Current().input();
+  input.QueueTouchDown(fa, *a);
+  input.QueueTouchDown(fb, *b);
+  Step();
+  engine::Vector2 pa = *a, pb = *b;
+  const int steps = std::max(1, static_cast<int>(std::ceil(std::fabs(gap) / 10.f)));
+  for (int i = 0; i < steps; ++i) {
+    const float part = gap / static_cast<float>(steps) * 0.5f;
+    pa -= axis * part;
+    pb += axis * part;
+    input.QueueTouchMove(fa, pa);
+    input.QueueTouchMove(fb, pb);
+    Step();
+  }
+  input.QueueTouchUp(fa, pa);
+  input.QueueTouchUp(fb, pb);
   Step();
   return Succeed();
 }

@@ -132,6 +132,54 @@ TEST_F(HarnessTest, FindPrefersActiveObjectsAndKnowsInactiveOnes) {
   EXPECT_FALSE(ui::harness::Find(""));
 }
 
+TEST_F(HarnessTest, ANameSeveralObjectsCarryTakesTheOneATouchWouldReach) {
+  // Seven day items, each with its claim button; only day 3's takes touches.
+  std::vector<Ref<GameObject>> days;
+  for (int d = 1; d <= 7; ++d) {
+    auto item = GameObject::Create("daily_item_" + std::to_string(d), &root_->transform());
+    days.push_back(MakeButton(*item, "get_daily_bonus", {100.f + 120.f * static_cast<float>(d), 600.f}, {100, 100}));
+    if (d != 3) days.back()->GetComponent<engine::BoxCollider>()->enabled(false);
+  }
+  EXPECT_TRUE(ui::harness::Touchable("get_daily_bonus") == days[2]);
+  EXPECT_TRUE(ui::harness::Click("get_daily_bonus"));
+  EXPECT_EQ(MessageLog::Take().back(), "get_daily_bonus.OnClick");
+  EXPECT_EQ(ui::EventSystem::Get().EventsOf("OnClick", "daily_item_3/get_daily_bonus").size(), 1u);
+  // When none would take it, the refusal names the first.
+  days[2]->GetComponent<engine::BoxCollider>()->enabled(false);
+  EXPECT_FALSE(ui::harness::Click("get_daily_bonus"));
+  EXPECT_NE(ui::harness::LastError().find("daily_item_1/get_daily_bonus has its collider switched off"), std::string::npos)
+      << ui::harness::LastError();
+}
+
+TEST_F(HarnessTest, ListNamesEveryTouchableWidgetUniquely) {
+  MakeButton(*settings_, "shoot_fire_button", {300, 300}, {50, 50});  // a second one, also reachable
+  auto hidden = MakeButton(*root_, "hidden_button", {900, 600}, {50, 50});
+  hidden->SetActive(false);
+  std::vector<std::string> names;
+  for (const auto& e : ui::harness::List()) names.push_back(e.name);
+  EXPECT_EQ(names, (Lines{"shoot_fire_button", "quit_yes", "UI Root/Panel/setting_panel/shoot_fire_button"}));
+  const auto list = ui::harness::List();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_TRUE(ui::harness::Click(list[2].object));
+  EXPECT_EQ(MessageLog::Take().back(), "shoot_fire_button.OnClick");
+  settings_->SetActive(false);
+  EXPECT_FALSE(ui::harness::Click(list[2].object));
+  EXPECT_NE(ui::harness::LastError().find("is inactive"), std::string::npos);
+}
+
+TEST_F(HarnessTest, FingerAndPinchTouchOnlyFreeScreen) {
+  const int frame = engine().time().frame_count;
+  // The centre holds quit_yes, so the finger lands beside it.
+  EXPECT_TRUE(ui::harness::Finger({30.f, -20.f}));
+  EXPECT_EQ(engine().time().frame_count, frame + 3);
+  EXPECT_EQ(ui::EventSystem::Get().EventsOf("Miss").size(), 1u);
+  EXPECT_TRUE(ui::harness::Pinch(25.f));
+  EXPECT_EQ(engine().time().frame_count, frame + 3 + 5);  // down, three steps of at most 10, up
+  EXPECT_EQ(ui::EventSystem::Get().EventsOf("Miss").size(), 3u);
+  EXPECT_TRUE(MessageLog::Take().empty());
+  EXPECT_TRUE(engine().input().touches().empty() || engine().input().touches().front().phase == engine::TouchPhase::Ended);
+}
+
 TEST_F(HarnessTest, ReadBacks) {
   auto sprite = fire_->GetComponent<ui::Sprite>();
   sprite->spriteName("fire_up");
