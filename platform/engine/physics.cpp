@@ -37,20 +37,9 @@ void Collider::OnDisable() {
   id_ = 0;
 }
 
-const geom::Shape& Collider::WorldShape() const {
-  // The world matrix follows from the local poses up the chain: comparing their stamps is
-  // cheaper than composing the matrix.
+const geom::Shape& Collider::RebuildShape() const {
   const Transform* const self = &transform();
-  if (cached_version_ == version_) {
-    const std::size_t n = cached_stamps_.size();
-    std::size_t depth = 0;
-    const Transform* t = self;
-    while (t && depth < n && cached_stamps_[depth] == t->poseStamp()) {
-      t = t->parent();
-      ++depth;
-    }
-    if (!t && depth == n) return cached_;
-  }
+  cached_self_ = self;
   cached_stamps_.clear();
   for (const Transform* t = self; t; t = t->parent()) cached_stamps_.push_back(t->poseStamp());
   BuildShape(self->localToWorldMatrix(), cached_);

@@ -70,7 +70,7 @@ class Collider : public Component {
 
   // The collider's shape in world space for its object's current transform. Kept until the
   // transform or a setting changes; valid until the next call.
-  const geom::Shape& WorldShape() const;
+  const geom::Shape& WorldShape() const { return ShapeIsCurrent() ? cached_ : RebuildShape(); }
   virtual void BuildShape(const Matrix4x4& local_to_world, geom::Shape& out) const = 0;
   bool registered() const { return id_ != 0; }
 
@@ -80,10 +80,25 @@ class Collider : public Component {
 
  private:
   friend class PhysicsWorld;
+  // The world matrix follows from the local poses up the chain: comparing their stamps is
+  // cheaper than composing the matrix. Queries ask this of every collider they meet, so it is
+  // inline.
+  bool ShapeIsCurrent() const {
+    if (cached_version_ != version_) return false;
+    const Transform* t = cached_self_;
+    for (const std::uint64_t stamp : cached_stamps_) {
+      if (!t || t->poseStamp() != stamp) return false;
+      t = t->parent();
+    }
+    return !t;
+  }
+  const geom::Shape& RebuildShape() const;
+
   bool is_trigger_ = false;
   std::uint64_t id_ = 0;  // registration number in the world, 0 while not registered
   std::uint32_t version_ = 1;
   mutable std::uint32_t cached_version_ = 0;
+  mutable const Transform* cached_self_ = nullptr;  // the object's transform (fixed for life)
   mutable std::vector<std::uint64_t> cached_stamps_;  // pose stamps from the object up to its root
   mutable geom::Shape cached_;
 };

@@ -39,13 +39,20 @@ struct Shape {
   D3 seg[2]{};         // sphere: centre in seg[0]; capsule: the core segment
   double radius = 0;   // sphere, capsule
   // Box: the unit cube [-1, 1]^3 mapped to world; prism: the object's local space.
-  glm::dmat4 to_world{1.0}, to_local{1.0};
+  glm::dmat4 to_world{1.0};
   const Outline* outline = nullptr;  // prism
   double y0 = 0, y1 = 0;             // prism: local bottom and top
   std::vector<D3> verts;             // box: 8 corners; prism: bottom ring, then top ring
-  std::vector<Face> faces;           // box, prism
   Bounds bounds;
+  // Box, prism: the inverse matrix and the faces. A moving body's shape is rebuilt every frame
+  // while few of them get an exact test, so these are made by the first test that needs them
+  // (Detail), from the same inputs and so to the same values.
+  mutable glm::dmat4 to_local{1.0};
+  mutable std::vector<Face> faces;
+  mutable bool detailed = false;
 };
+// Makes to_local and faces of a valid box or prism; they stay until the shape is built again.
+void Detail(const Shape& s);
 
 void MakeSphere(Shape& s, const Matrix4x4& m, const Vector3& center, float radius);
 void MakeCapsule(Shape& s, const Matrix4x4& m, const Vector3& center, float radius, float height, int direction);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -113,6 +114,80 @@ TEST(PhysicsGeometryTest, SphereCastsStopAtFirstTouch) {
     for (int k = 0; k < 50; ++k) EXPECT_GT(DistanceTo(s, o + d * (h.t * k / 50.0 * 0.999)), r) << i;
   }
   EXPECT_GT(hits, 150);
+}
+
+// A shape object is rebuilt in place whenever its collider moves, and the exact tests complete it
+// on first use: whichever test came first at the old pose, every test at the new pose answers as
+// on a freshly built shape.
+TEST(PhysicsGeometryTest, ARebuiltShapeAnswersForItsNewPose) {
+  World w;
+  struct Answers {
+    bool inside = false, ray = false, sweep = false;
+    D3 closest{0};
+    double distance = 0;
+    Hit ray_hit, sweep_hit;
+  };
+  auto ask = [](const Shape& s, const D3& p, const D3& d) {
+    Answers a;
+    a.inside = Contains(s, p);
+    a.closest = ClosestPoint(s, p, a.distance);
+    a.ray = RayCast(s, p, d, 1e9, a.ray_hit);
+    a.sweep = SphereCast(s, p, 0.25, d, 1e9, a.sweep_hit);
+    return a;
+  };
+  auto build = [&](Shape& s, bool box, const Matrix4x4& m) {
+    if (box) {
+      MakeBox(s, m, Vector3(0.2f, 0, 0), Vector3(2, 1, 3));
+    } else {
+      MakePrism(s, m, Notched(), -0.5f, 1.5f);
+    }
+  };
+  // What the shape was asked at its old pose, if anything.
+  const std::vector<std::function<void(const Shape&, const D3&)>> first = {
+      [](const Shape&, const D3&) {},
+      [](const Shape& s, const D3& p) { Contains(s, p); },
+      [](const Shape& s, const D3& p) {
+        double d;
+        ClosestPoint(s, p, d);
+      },
+      [](const Shape& s, const D3& p) {
+        Hit h;
+        RayCast(s, p, D3(0, 0, 1), 1e9, h);
+      },
+      [](const Shape& s, const D3& p) {
+        Hit h;
+        SphereCast(s, p, 0.5, D3(1, 0, 0), 1e9, h);
+      },
+  };
+  for (int i = 0; i < 200; ++i) {
+    const bool box = i % 2 == 0;
+    const std::size_t asked = std::size_t(i / 2) % first.size();
+    Shape reused;
+    build(reused, box, w.Pose());
+    first[asked](reused, ToD(w.Point(6)));
+    const Matrix4x4 now = w.Pose();
+    build(reused, box, now);
+    Shape fresh;
+    build(fresh, box, now);
+    // Points near the shape, aimed through it, so that each test has something to find.
+    const D3 p = ToD(fresh.bounds.center + w.Point(3));
+    const D3 d = glm::normalize(ToD(fresh.bounds.center + w.Point(1)) - p);
+    const Answers a = ask(reused, p, d), b = ask(fresh, p, d);
+    const std::string where = "case " + std::to_string(i) + ", asked " + std::to_string(asked);
+    EXPECT_EQ(a.inside, b.inside) << where;
+    EXPECT_EQ(a.closest, b.closest) << where;
+    EXPECT_EQ(a.distance, b.distance) << where;
+    EXPECT_EQ(a.ray, b.ray) << where;
+    EXPECT_EQ(a.sweep, b.sweep) << where;
+    if (a.ray && b.ray) {
+      EXPECT_EQ(a.ray_hit.t, b.ray_hit.t) << where;
+      EXPECT_EQ(a.ray_hit.normal, b.ray_hit.normal) << where;
+    }
+    if (a.sweep && b.sweep) {
+      EXPECT_EQ(a.sweep_hit.t, b.sweep_hit.t) << where;
+      EXPECT_EQ(a.sweep_hit.point, b.sweep_hit.point) << where;
+    }
+  }
 }
 
 TEST(PhysicsGeometryTest, GjkAgreesWithTheClosestPoint) {
