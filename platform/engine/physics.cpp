@@ -315,7 +315,7 @@ void PhysicsWorld::Cast(const Vector3& origin, float radius, const Vector3& dire
   const double r = radius, max_t = maxDistance;
   // Bounds are single precision: grow them by a hair so that grazing contacts are not lost.
   const geom::RayProbe probe(o, d, max_t, r + 1e-4 * (1 + r));
-  for (const Registered& entry : colliders_) {
+  for (const Registered& entry : CollidersIn(layerMask)) {
     if (!Eligible(entry, layerMask)) continue;
     Collider* c = entry.collider;
     const geom::Shape& s = c->WorldShape();
@@ -383,7 +383,7 @@ std::vector<Ref<Collider>> PhysicsWorld::OverlapSphere(const Vector3& center, fl
   std::vector<Ref<Collider>> out;
   if (!(radius >= 0.f) || !FiniteVec(center)) return out;
   const geom::D3 p = geom::ToD(center);
-  for (const Registered& r : colliders_) {
+  for (const Registered& r : CollidersIn(layerMask)) {
     if (!Eligible(r, layerMask)) continue;
     Collider* c = r.collider;
     const geom::Shape& s = c->WorldShape();

@@ -388,6 +388,15 @@ class PhysicsWorld {
     if (r.collider->destroying() || r.object->destroying()) return false;
     return !r.collider->isTrigger() || queriesHitTriggers;
   }
+  // Queries ask for a few layer masks over and over: each such mask keeps the registered
+  // colliders whose object was in one of its layers, in registration order, until a collider
+  // registers or leaves or any object changes its layer. The queries still check each one.
+  struct MaskList {
+    int mask = 0;
+    std::uint64_t layers_at = 0, registrations_at = 0;
+    std::vector<Registered> colliders;
+  };
+  const std::vector<Registered>& CollidersIn(int layerMask) const;
   template <class Fn>
   void Cast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance, int layerMask,
             bool hit_inside_start, Fn&& on_hit) const;
@@ -399,6 +408,9 @@ class PhysicsWorld {
   int hook_ = 0;
   std::array<std::uint32_t, Layers::Count> ignore_{};  // bit b of row a: layers a and b do not collide
   std::vector<Registered> colliders_;  // registration order; entries leave in OnDisable
+  std::uint64_t registrations_ = 0;    // collider registrations and departures so far
+  mutable std::vector<MaskList> mask_lists_;
+  mutable std::size_t next_mask_list_ = 0;  // the one replaced when a new mask comes and all are taken
   std::vector<Rigidbody*> bodies_;
   std::uint64_t next_id_ = 1;
   std::map<PairKey, Pair> pairs_;

@@ -330,6 +330,64 @@ TEST_F(PhysicsQueryTest, LayerMasksSelectColliders) {
   EXPECT_EQ(hit.collider->gameObject().name(), "island");
 }
 
+// The queries keep the colliders of each mask they were asked for: those lists follow every layer
+// change, registration and departure, and always agree with a walk over all the boxes.
+TEST_F(PhysicsQueryTest, MaskedQueriesFollowLayersAndRegistrations) {
+  struct Placed {
+    Ref<BoxCollider> box;
+    bool gone = false;
+  };
+  std::vector<Placed> row;  // along +z, nearest first
+  auto place = [&](int layer) {
+    const float z = 2.f * float(row.size() + 1);
+    row.push_back({Box("b" + std::to_string(row.size()), {{0, 0, z}}, Vector3(1.f), layer)});
+  };
+  for (int layer : {0, Layers::chuanti, Layers::shan, Layers::team1, Layers::chuanti, Layers::IgnoreRaycast})
+    place(layer);
+  std::vector<int> masks = {Physics::AllLayers, Physics::DefaultRaycastLayers, 0,
+                            LayerMask::GetMask({"chuanti"}), LayerMask::GetMask({"shan", "team1"}),
+                            ~(1 << Layers::chuanti)};
+  for (int layer : {0, Layers::chuanti, Layers::shan, Layers::team1}) masks.push_back(1 << layer);
+  auto check = [&](const std::string& after) {
+    for (int mask : masks) {
+      std::vector<std::string> expected, got;
+      for (const Placed& p : row)
+        if (!p.gone && p.box->enabled() && p.box->gameObject().activeInHierarchy() &&
+            LayerMask(mask).Contains(p.box->gameObject().layer()))
+          expected.push_back(p.box->gameObject().name());
+      for (const RaycastHit& h : Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 100, mask))
+        got.push_back(h.collider->gameObject().name());
+      EXPECT_EQ(got, expected) << "mask " << mask << " after " << after;
+      const bool any = Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100, mask);
+      EXPECT_EQ(any, !expected.empty()) << "mask " << mask << " after " << after;
+    }
+  };
+  check("the start");
+  row[1].box->gameObject().layer(Layers::shan);
+  check("a layer change");
+  row[3].box->gameObject().layer(Layers::chuanti);
+  row[0].box->gameObject().layer(Layers::team1);
+  check("two layer changes");
+  row[2].box->enabled(false);
+  check("a disabled collider");
+  row[2].box->enabled(true);
+  row[4].box->gameObject().SetActive(false);
+  check("an inactive object");
+  place(Layers::shan);
+  place(0);
+  check("new colliders");
+  engine::Destroy(row[5].box->gameObject());
+  row[5].gone = true;
+  check("a destroyed object");
+  Step();
+  check("the next frame");
+  // More masks than the queries keep lists for.
+  for (int k = 0; k < 32; ++k) masks.push_back(~(1 << k));
+  check("many masks");
+  row[3].box->gameObject().layer(Layers::shan);
+  check("many masks and a layer change");
+}
+
 TEST_F(PhysicsQueryTest, TriggersAreHitUnlessQueriesSkipThem) {
   auto crate = Box("crate", {{0, 0, 5}}, Vector3(1.f));
   crate->isTrigger(true);

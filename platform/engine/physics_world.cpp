@@ -253,11 +253,40 @@ void PhysicsWorld::Register(Collider& c) {
   if (c.id_ != 0) return;
   c.id_ = next_id_++;
   colliders_.push_back({&c, &c.gameObject()});
+  ++registrations_;
 }
 
 void PhysicsWorld::Unregister(Collider& c) {
   std::erase_if(colliders_, [&c](const Registered& r) { return r.collider == &c; });
   c.id_ = 0;
+  ++registrations_;
+}
+
+const std::vector<PhysicsWorld::Registered>& PhysicsWorld::CollidersIn(int layerMask) const {
+  constexpr std::size_t kMaxLists = 16;
+  const std::uint64_t layers = GameObject::layerChanges();
+  MaskList* list = nullptr;
+  for (MaskList& l : mask_lists_)
+    if (l.mask == layerMask) {
+      if (l.layers_at == layers && l.registrations_at == registrations_) return l.colliders;
+      list = &l;
+      break;
+    }
+  if (!list) {
+    if (mask_lists_.size() < kMaxLists) {
+      list = &mask_lists_.emplace_back();
+    } else {
+      list = &mask_lists_[next_mask_list_];
+      next_mask_list_ = (next_mask_list_ + 1) % kMaxLists;
+    }
+  }
+  list->mask = layerMask;
+  list->layers_at = layers;
+  list->registrations_at = registrations_;
+  list->colliders.clear();
+  for (const Registered& r : colliders_)
+    if (LayerMask(layerMask).Contains(r.object->layer())) list->colliders.push_back(r);
+  return list->colliders;
 }
 
 void PhysicsWorld::Register(Rigidbody& b) {
