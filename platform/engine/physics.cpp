@@ -53,22 +53,35 @@ Bounds Collider::bounds() const {
 }
 
 Ref<Rigidbody> Collider::attachedRigidbody() const {
-  // Every step asks this of every collider: compare the registered type (Rigidbody is final)
-  // instead of a dynamic_cast per component. Until the type is registered no object has a body.
+  // Every step asks this of every collider. The answer changes only when a body registers or
+  // leaves (enabled, disabled, added, removed), a parent changes, or the body is being destroyed.
+  const std::uint64_t registrations = Rigidbody::registrations_.load(std::memory_order_relaxed);
+  const std::uint64_t parents = Transform::parentChanges();
+  if (body_registrations_at_ == registrations && body_parents_at_ == parents && (!body_ || !body_->destroying()))
+    return Ref<Rigidbody>(body_);
+  body_ = FindBody();
+  body_registrations_at_ = registrations;
+  body_parents_at_ = parents;
+  return Ref<Rigidbody>(body_);
+}
+
+Rigidbody* Collider::FindBody() const {
+  // Compare the registered type (Rigidbody is final) instead of a dynamic_cast per component.
+  // Until the type is registered no object has a body.
   static std::atomic<const TypeInfo*> body_type{nullptr};
   const TypeInfo* type = body_type.load(std::memory_order_acquire);
   if (!type) {
     type = TypeRegistry::Find(typeid(Rigidbody));
-    if (!type) return {};
+    if (!type) return nullptr;
     body_type.store(type, std::memory_order_release);
   }
   for (const Transform* t = &transform(); t; t = t->parent())
     for (const auto& c : t->gameObject().components())
       if (&c->type() == type) {
         auto* b = static_cast<Rigidbody*>(c.get());
-        if (b->registered() && !b->destroying()) return Ref<Rigidbody>(b);
+        if (b->registered() && !b->destroying()) return b;
       }
-  return {};
+  return nullptr;
 }
 
 Vector3 Collider::ClosestPoint(const Vector3& position) const {

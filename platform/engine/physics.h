@@ -22,6 +22,7 @@
 // are hit at distance 0 (point: the origin for a ray, the collider's nearest point for a sphere;
 // normal: minus the direction).
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -93,10 +94,14 @@ class Collider : public Component {
     return !t;
   }
   const geom::Shape& RebuildShape() const;
+  Rigidbody* FindBody() const;
 
   bool is_trigger_ = false;
   std::uint64_t id_ = 0;  // registration number in the world, 0 while not registered
   std::uint32_t version_ = 1;
+  // attachedRigidbody, kept while no body registers or leaves and no parent changes anywhere.
+  mutable Rigidbody* body_ = nullptr;
+  mutable std::uint64_t body_registrations_at_ = 0, body_parents_at_ = 0;
   mutable std::uint32_t cached_version_ = 0;
   mutable const Transform* cached_self_ = nullptr;  // the object's transform (fixed for life)
   mutable std::vector<std::uint64_t> cached_stamps_;  // pose stamps from the object up to its root
@@ -270,6 +275,9 @@ class Rigidbody final : public Component {
 
  private:
   friend class PhysicsWorld;
+  friend class Collider;
+  // Counts the registrations and departures of all bodies, from 1.
+  inline static std::atomic<std::uint64_t> registrations_{1};
   Vector3 velocity_{0.f};
   Vector3 angular_velocity_{0.f};
   float drag_ = 0.f;

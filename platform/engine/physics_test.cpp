@@ -511,6 +511,40 @@ TEST_F(PhysicsQueryTest, HitReportsTheBodyOfAChildCollider) {
   EXPECT_EQ(hit.transform(), &hull->transform());
 }
 
+// The collider keeps the body it found: every way the answer can change is seen by the next ask.
+TEST_F(PhysicsQueryTest, AttachedBodyFollowsBodiesAndParents) {
+  auto fleet = Object("fleet");
+  auto ship = Object("ship");
+  ship->transform().SetParent(&fleet->transform());
+  auto hull = GameObject::Create("hull", &ship->transform());
+  auto box = hull->AddComponent<BoxCollider>();
+  auto other = Object("other");
+  auto other_body = other->AddComponent<Rigidbody>();
+  Ref<Rigidbody> ship_body, fleet_body, own_body;
+  const std::vector<std::pair<const char*, std::function<Rigidbody*()>>> steps = {
+      {"no body anywhere", [&] { return nullptr; }},
+      {"a body added above", [&] { return (ship_body = ship->AddComponent<Rigidbody>()).get(); }},
+      {"a body further up", [&] { return (fleet_body = fleet->AddComponent<Rigidbody>()).get() ? ship_body.get() : nullptr; }},
+      {"the nearer one disabled", [&] { return ship_body->enabled(false), fleet_body.get(); }},
+      {"enabled again", [&] { return ship_body->enabled(true), ship_body.get(); }},
+      {"its object inactive", [&] { return ship->SetActive(false), fleet_body.get(); }},
+      {"its object active", [&] { return ship->SetActive(true), ship_body.get(); }},
+      {"the hull moved to another parent", [&] { return hull->transform().SetParent(&other->transform()), other_body.get(); }},
+      {"and back", [&] { return hull->transform().SetParent(&ship->transform()), ship_body.get(); }},
+      {"the ship taken off the fleet", [&] { return ship->transform().SetParent(nullptr), ship_body.get(); }},
+      {"its body destroyed", [&] { return engine::Destroy(ship_body), nullptr; }},
+      {"a body on the collider's own object", [&] { return (own_body = hull->AddComponent<Rigidbody>()).get(); }},
+      {"the ship back on the fleet", [&] { return ship->transform().SetParent(&fleet->transform()), own_body.get(); }},
+      {"its own body destroyed", [&] { return engine::Destroy(own_body), fleet_body.get(); }},
+  };
+  for (const auto& [what, change] : steps) {
+    Rigidbody* expected = change();
+    EXPECT_EQ(box->attachedRigidbody().get(), expected) << what;
+    Step();  // destruction happens at the end of the frame
+    EXPECT_EQ(box->attachedRigidbody().get(), expected) << what << ", next frame";
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Collider helpers and settings
 

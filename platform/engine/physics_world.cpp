@@ -293,11 +293,13 @@ void PhysicsWorld::Register(Rigidbody& b) {
   if (b.registered_) return;
   b.registered_ = true;
   bodies_.push_back(&b);
+  Rigidbody::registrations_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void PhysicsWorld::Unregister(Rigidbody& b) {
   std::erase(bodies_, &b);
   b.registered_ = false;
+  Rigidbody::registrations_.fetch_add(1, std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------------------------
