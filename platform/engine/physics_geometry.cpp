@@ -898,6 +898,47 @@ Closest Gjk(const Convex& A, const Convex& B) {
   return out;
 }
 
+bool ApartBeyond(const Convex& a, const Convex& b, double gap) {
+  if (a.count <= 0 || b.count <= 0) return false;
+  D3 ca(0), cb(0);
+  for (int i = 0; i < a.count; ++i) ca += a.pts[i];
+  for (int i = 0; i < b.count; ++i) cb += b.pts[i];
+  ca = ca / double(a.count) + a.offset;
+  cb = cb / double(b.count) + b.offset;
+  // Rounding here and in Gjk is far below this.
+  const double need = gap + 1e-6 + 1e-9 * (glm::length(ca) + glm::length(cb));
+  auto project = [](const Convex& c, const D3& axis, double& lo, double& hi) {
+    lo = hi = glm::dot(c.pts[0], axis);
+    for (int i = 1; i < c.count; ++i) {
+      const double p = glm::dot(c.pts[i], axis);
+      lo = std::min(lo, p);
+      hi = std::max(hi, p);
+    }
+    const double shift = glm::dot(c.offset, axis);
+    lo += shift;
+    hi += shift;
+  };
+  // The gap between the projections onto a unit axis is at most the distance of the sets.
+  auto apart_along = [&](D3 axis) {
+    const double len = glm::length(axis);
+    if (!(len > 0)) return false;
+    axis /= len;
+    double a_lo, a_hi, b_lo, b_hi;
+    project(a, axis, a_lo, a_hi);
+    project(b, axis, b_lo, b_hi);
+    return b_lo - a_hi > need || a_lo - b_hi > need;
+  };
+  if (apart_along(cb - ca)) return true;
+  // A box's corners lie along its axes from the first one (for other point sets these are still
+  // axes, only less likely to part them).
+  for (const Convex* c : {&a, &b}) {
+    if (c->count < 8) continue;
+    for (const int k : {1, 2, 4})
+      if (apart_along(c->pts[k] - c->pts[0])) return true;
+  }
+  return false;
+}
+
 bool Penetration2D(const Convex& A, const Convex& B, double inflate, D2& move_dir, double& depth) {
   auto support = [&](const D2& d) {
     const D3 d3(d.x, 0, d.y);

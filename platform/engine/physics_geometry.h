@@ -107,6 +107,10 @@ struct Closest {
   bool overlap = false;
 };
 Closest Gjk(const Convex& a, const Convex& b);
+// True when the cores of a and b are farther apart than `gap` along some axis between them or of
+// theirs (false says nothing). Such cores are farther apart than `gap` by Gjk too, so callers
+// that only look for pairs within a distance skip the exact test.
+bool ApartBeyond(const Convex& a, const Convex& b, double gap);
 
 // Shortest horizontal (x/z) move of a that separates the footprints of a and b, each grown by
 // `inflate`. False when the footprints do not overlap.

@@ -216,6 +216,37 @@ TEST(PhysicsGeometryTest, GjkAgreesWithTheClosestPoint) {
   }
 }
 
+// The quick test that lets the step skip Gjk: whenever it calls two pieces apart beyond a gap,
+// Gjk finds them apart beyond it too; and it does call far pieces apart.
+TEST(PhysicsGeometryTest, ApartBeyondNeverPartsWhatGjkFindsWithinTheGap) {
+  World w;
+  std::vector<D3> sa, sb;
+  std::vector<Convex> pa, pb;
+  int parted = 0, near_parted = 0;
+  for (int i = 0; i < 600; ++i) {
+    const Shape a = RandomShape(w, i);
+    Shape b = RandomShape(w, i / 4 + 1);
+    Pieces(a, sa, pa);
+    Pieces(b, sb, pb);
+    const D3 shift = ToD(w.Point(4));  // moves b by its pieces' offset
+    for (const Convex& x : pa)
+      for (Convex y : pb) {
+        y.offset = shift;
+        const Closest c = Gjk(x, y);
+        const double core = c.overlap ? 0.0 : c.distance;
+        for (const double gap : {0.0, 0.01, 0.5, 2.0, -1e-5}) {
+          if (!ApartBeyond(x, y, gap)) continue;
+          ++parted;
+          if (core < gap + 0.5) ++near_parted;
+          EXPECT_FALSE(c.overlap) << i << " gap " << gap;
+          EXPECT_GT(core, gap) << i << " gap " << gap;
+        }
+      }
+  }
+  EXPECT_GT(parted, 500);
+  EXPECT_GT(near_parted, 50);  // also pieces not far beyond the gap
+}
+
 TEST(PhysicsGeometryTest, PushOutSeparatesFootprints) {
   World w;
   std::vector<D3> sa, sb;
