@@ -602,6 +602,31 @@ bool RayCast(const Shape& s, const D3& o, const D3& d, double max_t, Hit& hit) {
   return false;
 }
 
+bool SweepMayMeetBox(const Shape& s, const D3& o, double r, const D3& d, double max_t) {
+  Detail(s);
+  if (s.kind != ShapeKind::Box || !s.valid) return true;
+  // Every point within r of the box lies inside each face plane pushed out by r (the box is the
+  // meet of its faces' half-spaces); the slack stands for rounding in the exact tests.
+  const double grow = r + 1e-6 + 1e-9 * (std::abs(o.x) + std::abs(o.y) + std::abs(o.z) + max_t + r);
+  double t0 = 0, t1 = max_t;
+  for (const Face& f : s.faces) {
+    const double out = glm::dot(f.normal, o - f.point) - grow;  // > 0: o beyond the pushed face
+    const double den = glm::dot(f.normal, d);
+    if (den == 0) {
+      if (out > 0) return false;
+      continue;
+    }
+    const double t = -out / den;
+    if (den < 0) {
+      t0 = std::max(t0, t);
+    } else {
+      t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
 bool SphereCast(const Shape& s, const D3& o, double r, const D3& d, double max_t, Hit& hit) {
   if (r <= 0) return RayCast(s, o, d, max_t, hit);
   switch (s.kind) {
@@ -612,6 +637,8 @@ bool SphereCast(const Shape& s, const D3& o, double r, const D3& d, double max_t
       return true;
     }
     case ShapeKind::Box:
+      if (!SweepMayMeetBox(s, o, r, d, max_t)) return false;
+      return SpherePolyhedron(s, o, r, d, max_t, hit);
     case ShapeKind::Prism:
       Detail(s);
       return SpherePolyhedron(s, o, r, d, max_t, hit);

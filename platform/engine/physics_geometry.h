@@ -73,6 +73,9 @@ bool RayCast(const Shape& s, const D3& o, const D3& d, double max_t, Hit& hit);
 // First contact of a sphere of radius r swept along o + t d, for a start that does not touch the
 // shape; hit.point lies on the shape, hit.normal points from it to the sphere's centre.
 bool SphereCast(const Shape& s, const D3& o, double r, const D3& d, double max_t, Hit& hit);
+// False when the sweep of a sphere of radius r along o + t d (0 <= t <= max_t) surely stays clear
+// of a box: it misses the box's faces pushed out by r. SphereCast asks this first.
+bool SweepMayMeetBox(const Shape& box, const D3& o, double r, const D3& d, double max_t);
 // A ray (or a sphere's sweep) set up once for many box tests.
 struct RayProbe {
   RayProbe(const D3& origin, const D3& dir, double max_t, double grow);

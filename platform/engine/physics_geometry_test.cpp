@@ -190,6 +190,42 @@ TEST(PhysicsGeometryTest, ARebuiltShapeAnswersForItsNewPose) {
   }
 }
 
+// The quick test before a box's sphere cast: a sweep that comes within the radius of the box is
+// never turned down, however closely it grazes, for plain and sheared boxes; clear ones mostly are.
+TEST(PhysicsGeometryTest, TheBoxSweepTestNeverTurnsDownASweepThatTouches) {
+  World w;
+  int turned_down = 0;
+  for (int i = 0; i < 1500; ++i) {
+    Shape s;
+    const Matrix4x4 m = i % 2 ? w.Pose() : w.Pose() * w.Pose();  // a product of two poses shears
+    MakeBox(s, m, w.Point(0.5f), Vector3(w.Uniform(0.2f, 3), w.Uniform(0.2f, 3), w.Uniform(0.2f, 3)));
+    const D3 o = ToD(s.bounds.center + w.Point(10));
+    const D3 d = glm::normalize(ToD(s.bounds.center + w.Point(4)) - o);
+    const double max_t = i % 3 == 0 ? 1e9 : w.Uniform(0.f, 20.f);
+    // The distance to a convex shape along a line is convex: its least value on [0, max_t].
+    double lo = 0, hi = std::min(max_t, 1e3);
+    for (int k = 0; k < 300; ++k) {
+      const double a = lo + (hi - lo) / 3, b = hi - (hi - lo) / 3;
+      if (DistanceTo(s, o + d * a) < DistanceTo(s, o + d * b)) {
+        hi = b;
+      } else {
+        lo = a;
+      }
+    }
+    const double nearest = DistanceTo(s, o + d * lo);
+    for (const double by : {1e-4, 1e-2, 0.5, -1e-2, -0.5}) {
+      const double r = nearest + by;
+      if (r < 0) continue;
+      const bool may = SweepMayMeetBox(s, o, r, d, max_t);
+      if (by > 0) {
+        EXPECT_TRUE(may) << i << " passes " << nearest << " from a sphere of " << r;
+      }
+      if (!may) ++turned_down;
+    }
+  }
+  EXPECT_GT(turned_down, 300);
+}
+
 TEST(PhysicsGeometryTest, GjkAgreesWithTheClosestPoint) {
   World w;
   std::vector<D3> storage;
