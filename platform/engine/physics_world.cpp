@@ -71,8 +71,9 @@ struct PhysicsWorld::StaticGrid {
   int nx = 0, nz = 0;
 
   static bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-  int CellX(double x) const { return std::clamp(int(std::floor(std::clamp((x - x0) / cell, -1.0, double(nx)))), 0, nx - 1); }
-  int CellZ(double z) const { return std::clamp(int(std::floor(std::clamp((z - z0) / cell, -1.0, double(nz)))), 0, nz - 1); }
+  // On [-1, n] truncation and floor differ only below 0, which the outer clamp maps to cell 0.
+  int CellX(double x) const { return std::clamp(int(std::clamp((x - x0) / cell, -1.0, double(nx))), 0, nx - 1); }
+  int CellZ(double z) const { return std::clamp(int(std::clamp((z - z0) / cell, -1.0, double(nz))), 0, nz - 1); }
 
   void Build(const std::vector<Entry>& es) {
     with_body.clear();
@@ -192,6 +193,12 @@ struct PhysicsWorld::StaticGrid {
     const int bx = CellX(std::max(double(lo.x), double(hi.x)) + slack);
     const int az = CellZ(std::min(double(lo.z), double(hi.z)) - slack);
     const int bz = CellZ(std::max(double(lo.z), double(hi.z)) + slack);
+    if (always.empty() && ax == bx && az == bz) {
+      // One cell: its items are ascending and each is there once.
+      const std::size_t c = std::size_t(az) * std::size_t(nx) + std::size_t(ax);
+      near.assign(cell_items.begin() + cell_start[c], cell_items.begin() + cell_start[c + 1]);
+      return;
+    }
     for (int z = az; z <= bz; ++z)
       for (int x = ax; x <= bx; ++x) {
         const std::size_t c = std::size_t(z) * std::size_t(nx) + std::size_t(x);
