@@ -57,7 +57,8 @@ Ref<Rigidbody> Collider::attachedRigidbody() const {
   // leaves (enabled, disabled, added, removed), a parent changes, or the body is being destroyed.
   const std::uint64_t registrations = Rigidbody::registrations_.load(std::memory_order_relaxed);
   const std::uint64_t parents = Transform::parentChanges();
-  if (body_registrations_at_ == registrations && body_parents_at_ == parents && (!body_ || !body_->destroying()))
+  if (body_registrations_at_ == registrations && body_parents_at_ == parents &&
+      (!body_ || (body_->registered() && !body_->destroying())))
     return Ref<Rigidbody>(body_);
   body_ = FindBody();
   body_registrations_at_ = registrations;
@@ -295,6 +296,8 @@ void Rigidbody::OnEnable() { Engine::Current().Extension<PhysicsWorld>().Registe
 void Rigidbody::OnDisable() {
   if (auto* w = Engine::Current().FindExtension<PhysicsWorld>()) w->Unregister(*this);
   registered_ = false;
+  // Also without a world (the engine closing): colliders must not keep this body.
+  registrations_.fetch_add(1, std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------------------------
