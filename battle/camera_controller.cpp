@@ -83,7 +83,7 @@ void CameraController::Start() {
   en = &Korvel::Constant::MyEnvironment::GetInstance();
   if (ship) {
     shc = ship->GetComponent<ShipController>();
-    transform().eulerAngles(Vector3(0.f, ship->eulerAngles().y, 0.f));
+    transform().eulerAngles(Vector3(0.f, engine::EulerYaw(ship->rotation()), 0.f));
     eee = transform().eulerAngles();
   }
   game = GameController::instance;
@@ -116,7 +116,7 @@ void CameraController::calc() {
     const Vector2 v = engine::Normalized(Vector2(d, 0.3f));
     minj = std::acos(std::clamp(engine::Dot(u, v), -1.f, 1.f)) * 57.29578f;
   }
-  transform().eulerAngles(Vector3(0.f, ship->eulerAngles().y, 0.f));
+  transform().eulerAngles(Vector3(0.f, engine::EulerYaw(ship->rotation()), 0.f));
   eee = transform().eulerAngles();
 }
 
@@ -156,7 +156,7 @@ bool CameraController::SeaPoint(Vector3& out) const {
 
 float CameraController::HullDistance(const Vector3& aim, const ShipController& s) {
   const engine::Transform& t = s.transform();
-  const Vector3 local = engine::Euler(0.f, -t.eulerAngles().y, 0.f) * (t.position() - Vector3(aim.x, 0.f, aim.z));
+  const Vector3 local = engine::Euler(0.f, -engine::EulerYaw(t.rotation()), 0.f) * (t.position() - Vector3(aim.x, 0.f, aim.z));
   Vector3 size(0.f);
   if (auto box = s.GetComponent<engine::BoxCollider>())
     size = box->size();
@@ -169,7 +169,7 @@ float CameraController::HullDistance(const Vector3& aim, const ShipController& s
 }
 
 Vector3 CameraController::LocalOffset(const Vector3& point, const engine::Transform& s) {
-  return engine::Euler(0.f, -s.eulerAngles().y, 0.f) * (point - s.position());
+  return engine::Euler(0.f, -engine::EulerYaw(s.rotation()), 0.f) * (point - s.position());
 }
 
 void CameraController::Turn(const Vector2& drag, float yaw_rate, float pitch_rate, float max_pitch) {
@@ -263,10 +263,10 @@ void CameraController::VisibilityPass() {
 
 void CameraController::FollowLock() {
   const engine::Transform& t = *target;
-  const Vector3 locked = t.position() + engine::Euler(0.f, t.eulerAngles().y, 0.f) * offset;
+  const Vector3 locked = t.position() + engine::Euler(0.f, engine::EulerYaw(t.rotation()), 0.f) * offset;
   const Vector3 pivot = transform().position();
   float o = Signed(transform().eulerAngles().x);
-  const float yaw = YawOf(locked - pivot, transform().eulerAngles().y);
+  const float yaw = YawOf(locked - pivot, engine::EulerYaw(transform().rotation()));
   transform().eulerAngles(Vector3(o, yaw, 0.f));
 
   // Where the view meets the plane at the locked point's height; a level view never does, which

@@ -75,10 +75,10 @@ void paota::OnDestroy() { net::Event::deregisterOut(this); }
 void paota::LookAt(const Vector3& position) { LookAt2(position, position); }
 
 void paota::LookAt2(const Vector3&, const Vector3& pp) {
-  const float y0 = transform().localEulerAngles().y;
+  const float y0 = engine::EulerYaw(transform().localRotation());
   const Vector3 here = transform().position();
   transform().LookAt(Vector3(pp.x, here.y, pp.z));
-  const float yt = transform().localEulerAngles().y;
+  const float yt = engine::EulerYaw(transform().localRotation());
   const battle::TraverseStep s = battle::Traverse(y0, yt, jj, palstance * engine::Time::deltaTime(), palstance);
   transform().localEulerAngles(Vector3(0.f, s.yaw, 0.f));
   f = s.f;

@@ -252,7 +252,7 @@ void PlayingButton::xiaoditu(ShipItem& s, bool duiyou) {
   if (auto anchor = s.icon->GetComponent<ui::Anchor>(); anchor && game && game->changjing)
     anchor->relativeOffset = MapOffset(s.ship->transform().position(), game->changjing->map_size);
   s.icon->transform().localEulerAngles(
-      engine::Vector3(0.f, 0.f, 90.f - s.ship->transform().localEulerAngles().y));
+      engine::Vector3(0.f, 0.f, 90.f - engine::EulerYaw(s.ship->transform().localRotation())));
 }
 
 // --- Damage numbers and online events ---
@@ -371,7 +371,7 @@ void PlayingButton::LateReadOut() {
         if (item) xiaoditu(*item, allies);
     }
   }
-  if (cam && ca) cam->transform().localEulerAngles(engine::Vector3(0.f, 0.f, 90.f - ca->transform().eulerAngles().y));
+  if (cam && ca) cam->transform().localEulerAngles(engine::Vector3(0.f, 0.f, 90.f - engine::EulerYaw(ca->transform().rotation())));
   if (time && game) {
     const float now = engine::Time::time();
     const int s = std::abs(static_cast<int>(std::floor(game->time)));

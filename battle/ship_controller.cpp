@@ -41,7 +41,7 @@ void SetActive(const Ref<GameObject>& g, bool on) {
 float ShipController::check(float a, float b) { return battle::Check(a, b); }
 float ShipController::fuhao(float a) { return battle::Fuhao(a); }
 
-float ShipController::heading() const { return transform().eulerAngles().y; }
+float ShipController::heading() const { return engine::EulerYaw(transform().rotation()); }
 
 Ref<engine::Rigidbody> ShipController::Body() const { return GetComponent<engine::Rigidbody>(); }
 

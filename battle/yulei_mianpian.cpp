@@ -54,9 +54,9 @@ void YuleiMianpian::Update() {
   Ref<GameController> game = GameController::instance;
   float y = 0.f;
   if (xian) {
-    const float cam_yaw = game && game->ca ? game->ca->transform().eulerAngles().y : 0.f;
+    const float cam_yaw = game && game->ca ? engine::EulerYaw(game->ca->transform().rotation()) : 0.f;
     xian->eulerAngles(Vector3(0.f, cam_yaw, 0.f));
-    y = battle::WrapDegrees(cam_yaw - ship->transform().eulerAngles().y);
+    y = battle::WrapDegrees(cam_yaw - engine::EulerYaw(ship->transform().rotation()));
   }
   if (ship->hp <= 0.f || !tc) {
     Tint(t1, p1, c3);

@@ -1,5 +1,7 @@
 #include "engine/game_object.h"
 
+#include <atomic>
+
 #include "engine/engine.h"
 #include "engine/log.h"
 
@@ -12,6 +14,11 @@ Ref<GameObject> GameObject::Create(std::string name, Transform* parent) {
 GameObject::~GameObject() = default;
 
 namespace {
+
+std::atomic<std::uint64_t>& LayerChanges() {
+  static std::atomic<std::uint64_t> changes{0};
+  return changes;
+}
 
 GameObject* FindPath(const std::vector<GameObject*>& objects, std::string_view path) {
   // "a/b": a root or any active object named a, then the child path b below it.
@@ -55,8 +62,12 @@ void GameObject::layer(int value) {
     Log::Error("engine", "A game object can only be in one layer. The layer needs to be in the range [0...31]; '" + name() + "' keeps layer " + std::to_string(layer_));
     return;
   }
+  if (value == layer_) return;
   layer_ = value;
+  LayerChanges().fetch_add(1, std::memory_order_relaxed);
 }
+
+std::uint64_t GameObject::layerChanges() { return LayerChanges().load(std::memory_order_relaxed); }
 
 const std::string& GameObject::scene() const {
   static const std::string kSurviving = "DontDestroyOnLoad";

@@ -31,6 +31,8 @@ class GameObject final : public Object {
 
   int layer() const { return layer_; }
   void layer(int value);
+  // Counts the layer changes of all objects; lists of objects by layer compare it to stay current.
+  static std::uint64_t layerChanges();
   const std::string& tag() const { return tag_; }
   void tag(std::string value) { tag_ = std::move(value); }
   bool CompareTag(std::string_view t) const { return tag_ == t; }

@@ -241,40 +241,59 @@ Quaternion Euler(float x, float y, float z) {
 }
 
 namespace {
-Vector3 ComputeEulerAngles(const Quaternion& q_in) {
+// q scaled to unit length in double; false for a null quaternion.
+bool UnitDouble(const Quaternion& q, double& w, double& x, double& y, double& z) {
   // Near straight up/down the split between yaw and roll is ill-conditioned; working in double
   // keeps float rounding from being amplified into visible angle errors.
-  double w = q_in.w, x = q_in.x, y = q_in.y, z = q_in.z;
+  w = q.w, x = q.x, y = q.y, z = q.z;
   const double n = std::sqrt(w * w + x * x + y * y + z * z);
-  if (!(n > 1e-12)) return vec3::zero;
+  if (!(n > 1e-12)) return false;
   w /= n;
   x /= n;
   y /= n;
   z /= n;
-  // forward = q * (0,0,1), right = q * (1,0,0), up.y = (q * (0,1,0)).y
-  const double fx = 2.0 * (x * z + w * y);
-  const double fy = 2.0 * (y * z - w * x);
-  const double fz = 1.0 - 2.0 * (x * x + y * y);
-  const double rx = 1.0 - 2.0 * (y * y + z * z);
-  const double ry = 2.0 * (x * y + w * z);
-  const double rz = 2.0 * (x * z - w * y);
-  const double uy = 1.0 - 2.0 * (x * x + z * z);
+  return true;
+}
 
-  const double horizontal = std::sqrt(fx * fx + fz * fz);  // cos(pitch)
+constexpr double kStraightUpDown = 1e-6;  // below this cos(pitch), roll is folded into yaw
+
+// Yaw in radians of a unit quaternion, with cos(pitch) in `horizontal`.
+double YawOfUnit(double w, double x, double y, double z, double& horizontal) {
+  // forward = q * (0,0,1), right = q * (1,0,0)
+  const double fx = 2.0 * (x * z + w * y);
+  const double fz = 1.0 - 2.0 * (x * x + y * y);
+  horizontal = std::sqrt(fx * fx + fz * fz);
+  if (horizontal > kStraightUpDown) return std::atan2(fx, fz);
+  // Looking straight up or down: yaw and roll turn about the same axis; the yaw takes both.
+  const double rx = 1.0 - 2.0 * (y * y + z * z);
+  const double rz = 2.0 * (x * z - w * y);
+  return std::atan2(-rz, rx);
+}
+
+Vector3 ComputeEulerAngles(const Quaternion& q_in) {
+  double w, x, y, z;
+  if (!UnitDouble(q_in, w, x, y, z)) return vec3::zero;
+  double horizontal;
+  const double yaw = YawOfUnit(w, x, y, z, horizontal);
+  // forward.y = (q * (0,0,1)).y, right.y and up.y likewise
+  const double fy = 2.0 * (y * z - w * x);
   const double pitch = std::atan2(-fy, horizontal);
-  double yaw;
-  double roll;
-  if (horizontal > 1e-6) {
-    yaw = std::atan2(fx, fz);
+  double roll = 0.0;
+  if (horizontal > kStraightUpDown) {
+    const double ry = 2.0 * (x * y + w * z);
+    const double uy = 1.0 - 2.0 * (x * x + z * z);
     roll = std::atan2(ry, uy);
-  } else {
-    // Looking straight up or down: yaw and roll turn about the same axis; fold roll into yaw.
-    roll = 0.0;
-    yaw = std::atan2(-rz, rx);
   }
   return {Wrap360(pitch * kRad2DegD), Wrap360(yaw * kRad2DegD), Wrap360(roll * kRad2DegD)};
 }
 }  // namespace
+
+float EulerYaw(const Quaternion& q) {
+  double w, x, y, z;
+  if (!UnitDouble(q, w, x, y, z)) return 0.f;
+  double horizontal;
+  return Wrap360(YawOfUnit(w, x, y, z, horizontal) * kRad2DegD);
+}
 
 Vector3 EulerAngles(const Quaternion& q) {
   thread_local Recent<4, 3> recent;

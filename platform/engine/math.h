@@ -227,6 +227,8 @@ inline Quaternion Euler(const Vector3& e) { return Euler(e.x, e.y, e.z); }
 // Euler angles of q, each in [0, 360); Euler(EulerAngles(q)) is q again. Pitch comes back in
 // [0, 90] or [270, 360); at straight up/down the roll is folded into the yaw and reads 0.
 Vector3 EulerAngles(const Quaternion& q);
+// EulerAngles(q).y alone, without the pitch and roll.
+float EulerYaw(const Quaternion& q);
 // Rotation of angle degrees about axis, clockwise seen from the axis tip; identity for a zero axis.
 Quaternion AngleAxis(float angle, const Vector3& axis);
 // Rotation whose forward is `forward` and whose up lies in the plane of forward and `up`.

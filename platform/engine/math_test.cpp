@@ -2,10 +2,12 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,23 @@ TEST(MathEuler, NearPolesStayAccurate) {
     SCOPED_TRACE(p);
     const Vector3 e = EulerAngles(Euler(p, 37, 12));
     EXPECT_SAME_ROTATION(Euler(e), Euler(p, 37, 12), 2e-3f);
+  }
+}
+
+// The game reads headings alone; they must be the very bits EulerAngles gives, at the poles,
+// for unnormalised and null quaternions too, or a replay drifts.
+TEST(MathEuler, YawAloneIsTheSameBitsAsEulerAnglesY) {
+  std::vector<Quaternion> cases = {Quaternion(0, 0, 0, 0), Quaternion(3, 0, 0, 0), Euler(90, 30, 0), Euler(-90, 200, 40),
+                                   Euler(89.99999f, 10, 5)};
+  for (int x = -180; x <= 180; x += 30)
+    for (int y = -360; y <= 360; y += 37)
+      for (int z = -180; z <= 180; z += 60) cases.push_back(Euler(float(x), float(y), float(z)));
+  const Quaternion q = Euler(20, 70, 5);
+  cases.push_back(Quaternion(q.w * 3.f, q.x * 3.f, q.y * 3.f, q.z * 3.f));
+  for (const Quaternion& c : cases) {
+    SCOPED_TRACE(Show(EulerAngles(c)));
+    const float a = EulerAngles(c).y, b = EulerYaw(c);
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << a << " vs " << b;
   }
 }
 

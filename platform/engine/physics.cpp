@@ -37,22 +37,12 @@ void Collider::OnDisable() {
   id_ = 0;
 }
 
-const geom::Shape& Collider::WorldShape() const {
-  // The world matrix follows from the local poses up the chain: comparing their stamps is
-  // cheaper than composing the matrix.
-  bool same = cached_version_ == version_;
-  std::size_t depth = 0;
-  for (const Transform* t = &transform(); t; t = t->parent(), ++depth) {
-    const std::uint64_t stamp = t->poseStamp();
-    if (same && (depth >= cached_stamps_.size() || cached_stamps_[depth] != stamp)) same = false;
-    if (!same) {
-      cached_stamps_.resize(depth);
-      cached_stamps_.push_back(stamp);
-    }
-  }
-  if (same && depth == cached_stamps_.size()) return cached_;
-  cached_stamps_.resize(depth);
-  BuildShape(transform().localToWorldMatrix(), cached_);
+const geom::Shape& Collider::RebuildShape() const {
+  const Transform* const self = &transform();
+  cached_self_ = self;
+  cached_stamps_.clear();
+  for (const Transform* t = self; t; t = t->parent()) cached_stamps_.push_back(t->poseStamp());
+  BuildShape(self->localToWorldMatrix(), cached_);
   cached_version_ = version_;
   return cached_;
 }
@@ -63,22 +53,36 @@ Bounds Collider::bounds() const {
 }
 
 Ref<Rigidbody> Collider::attachedRigidbody() const {
-  // Every step asks this of every collider: compare the registered type (Rigidbody is final)
-  // instead of a dynamic_cast per component. Until the type is registered no object has a body.
+  // Every step asks this of every collider. The answer changes only when a body registers or
+  // leaves (enabled, disabled, added, removed), a parent changes, or the body is being destroyed.
+  const std::uint64_t registrations = Rigidbody::registrations_.load(std::memory_order_relaxed);
+  const std::uint64_t parents = Transform::parentChanges();
+  if (body_registrations_at_ == registrations && body_parents_at_ == parents &&
+      (!body_ || (body_->registered() && !body_->destroying())))
+    return Ref<Rigidbody>(body_);
+  body_ = FindBody();
+  body_registrations_at_ = registrations;
+  body_parents_at_ = parents;
+  return Ref<Rigidbody>(body_);
+}
+
+Rigidbody* Collider::FindBody() const {
+  // Compare the registered type (Rigidbody is final) instead of a dynamic_cast per component.
+  // Until the type is registered no object has a body.
   static std::atomic<const TypeInfo*> body_type{nullptr};
   const TypeInfo* type = body_type.load(std::memory_order_acquire);
   if (!type) {
     type = TypeRegistry::Find(typeid(Rigidbody));
-    if (!type) return {};
+    if (!type) return nullptr;
     body_type.store(type, std::memory_order_release);
   }
   for (const Transform* t = &transform(); t; t = t->parent())
     for (const auto& c : t->gameObject().components())
       if (&c->type() == type) {
         auto* b = static_cast<Rigidbody*>(c.get());
-        if (b->registered() && !b->destroying()) return Ref<Rigidbody>(b);
+        if (b->registered() && !b->destroying()) return b;
       }
-  return {};
+  return nullptr;
 }
 
 Vector3 Collider::ClosestPoint(const Vector3& position) const {
@@ -292,6 +296,8 @@ void Rigidbody::OnEnable() { Engine::Current().Extension<PhysicsWorld>().Registe
 void Rigidbody::OnDisable() {
   if (auto* w = Engine::Current().FindExtension<PhysicsWorld>()) w->Unregister(*this);
   registered_ = false;
+  // Also without a world (the engine closing): colliders must not keep this body.
+  registrations_.fetch_add(1, std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -325,7 +331,7 @@ void PhysicsWorld::Cast(const Vector3& origin, float radius, const Vector3& dire
   const double r = radius, max_t = maxDistance;
   // Bounds are single precision: grow them by a hair so that grazing contacts are not lost.
   const geom::RayProbe probe(o, d, max_t, r + 1e-4 * (1 + r));
-  for (const Registered& entry : colliders_) {
+  for (const Registered& entry : CollidersIn(layerMask)) {
     if (!Eligible(entry, layerMask)) continue;
     Collider* c = entry.collider;
     const geom::Shape& s = c->WorldShape();
@@ -393,7 +399,7 @@ std::vector<Ref<Collider>> PhysicsWorld::OverlapSphere(const Vector3& center, fl
   std::vector<Ref<Collider>> out;
   if (!(radius >= 0.f) || !FiniteVec(center)) return out;
   const geom::D3 p = geom::ToD(center);
-  for (const Registered& r : colliders_) {
+  for (const Registered& r : CollidersIn(layerMask)) {
     if (!Eligible(r, layerMask)) continue;
     Collider* c = r.collider;
     const geom::Shape& s = c->WorldShape();

@@ -22,6 +22,7 @@
 // are hit at distance 0 (point: the origin for a ray, the collider's nearest point for a sphere;
 // normal: minus the direction).
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -70,7 +71,7 @@ class Collider : public Component {
 
   // The collider's shape in world space for its object's current transform. Kept until the
   // transform or a setting changes; valid until the next call.
-  const geom::Shape& WorldShape() const;
+  const geom::Shape& WorldShape() const { return ShapeIsCurrent() ? cached_ : RebuildShape(); }
   virtual void BuildShape(const Matrix4x4& local_to_world, geom::Shape& out) const = 0;
   bool registered() const { return id_ != 0; }
 
@@ -80,10 +81,29 @@ class Collider : public Component {
 
  private:
   friend class PhysicsWorld;
+  // The world matrix follows from the local poses up the chain: comparing their stamps is
+  // cheaper than composing the matrix. Queries ask this of every collider they meet, so it is
+  // inline.
+  bool ShapeIsCurrent() const {
+    if (cached_version_ != version_) return false;
+    const Transform* t = cached_self_;
+    for (const std::uint64_t stamp : cached_stamps_) {
+      if (!t || t->poseStamp() != stamp) return false;
+      t = t->parent();
+    }
+    return !t;
+  }
+  const geom::Shape& RebuildShape() const;
+  Rigidbody* FindBody() const;
+
   bool is_trigger_ = false;
   std::uint64_t id_ = 0;  // registration number in the world, 0 while not registered
   std::uint32_t version_ = 1;
+  // attachedRigidbody, kept while no body registers or leaves and no parent changes anywhere.
+  mutable Rigidbody* body_ = nullptr;
+  mutable std::uint64_t body_registrations_at_ = 0, body_parents_at_ = 0;
   mutable std::uint32_t cached_version_ = 0;
+  mutable const Transform* cached_self_ = nullptr;  // the object's transform (fixed for life)
   mutable std::vector<std::uint64_t> cached_stamps_;  // pose stamps from the object up to its root
   mutable geom::Shape cached_;
 };
@@ -255,6 +275,9 @@ class Rigidbody final : public Component {
 
  private:
   friend class PhysicsWorld;
+  friend class Collider;
+  // Counts the registrations and departures of all bodies, from 1.
+  inline static std::atomic<std::uint64_t> registrations_{1};
   Vector3 velocity_{0.f};
   Vector3 angular_velocity_{0.f};
   float drag_ = 0.f;
@@ -368,10 +391,20 @@ class PhysicsWorld {
     GameObject* object;
   };
   bool Eligible(const Registered& r, int layerMask) const {
+    // Most queries ask for a layer or two: the layer turns most colliders away first.
+    if (!LayerMask(layerMask).Contains(r.object->layer())) return false;
     if (r.collider->destroying() || r.object->destroying()) return false;
-    if (r.collider->isTrigger() && !queriesHitTriggers) return false;
-    return LayerMask(layerMask).Contains(r.object->layer());
+    return !r.collider->isTrigger() || queriesHitTriggers;
   }
+  // Queries ask for a few layer masks over and over: each such mask keeps the registered
+  // colliders whose object was in one of its layers, in registration order, until a collider
+  // registers or leaves or any object changes its layer. The queries still check each one.
+  struct MaskList {
+    int mask = 0;
+    std::uint64_t layers_at = 0, registrations_at = 0;
+    std::vector<Registered> colliders;
+  };
+  const std::vector<Registered>& CollidersIn(int layerMask) const;
   template <class Fn>
   void Cast(const Vector3& origin, float radius, const Vector3& direction, float maxDistance, int layerMask,
             bool hit_inside_start, Fn&& on_hit) const;
@@ -383,6 +416,9 @@ class PhysicsWorld {
   int hook_ = 0;
   std::array<std::uint32_t, Layers::Count> ignore_{};  // bit b of row a: layers a and b do not collide
   std::vector<Registered> colliders_;  // registration order; entries leave in OnDisable
+  std::uint64_t registrations_ = 0;    // collider registrations and departures so far
+  mutable std::vector<MaskList> mask_lists_;
+  mutable std::size_t next_mask_list_ = 0;  // the one replaced when a new mask comes and all are taken
   std::vector<Rigidbody*> bodies_;
   std::uint64_t next_id_ = 1;
   std::map<PairKey, Pair> pairs_;

@@ -45,11 +45,9 @@ void BoundsOf(Shape& s) {
   if (s.valid) s.bounds = Bounds::FromMinMax(ToF(lo), ToF(hi));
 }
 
-bool InvertAffine(Shape& s) {
+bool Invertible(const Shape& s) {
   const double det = glm::determinant(glm::dmat3(s.to_world));
-  if (!std::isfinite(det) || std::fabs(det) < 1e-18) return false;
-  s.to_local = glm::inverse(s.to_world);
-  return true;
+  return std::isfinite(det) && std::fabs(det) >= 1e-18;
 }
 
 double ColumnLength(const Matrix4x4& m, int i) { return glm::length(glm::dvec3(m[i])); }
@@ -145,7 +143,7 @@ bool RayCapsule(const D3& o, const D3& d, const D3& a, const D3& b, double r, do
   return true;
 }
 
-void BuildFaces(Shape& s) {
+void BuildFaces(const Shape& s) {
   s.faces.clear();
   if (s.kind == ShapeKind::Box) {
     for (int i = 0; i < 6; ++i) {
@@ -424,6 +422,7 @@ void MakeSphere(Shape& s, const Matrix4x4& m, const Vector3& center, float radiu
   s.kind = ShapeKind::Sphere;
   s.verts.clear();
   s.faces.clear();
+  s.detailed = true;
   const glm::dmat4 md(m);
   s.seg[0] = s.seg[1] = Apply(md, ToD(center));
   const double scale = std::max({ColumnLength(m, 0), ColumnLength(m, 1), ColumnLength(m, 2)});
@@ -436,6 +435,7 @@ void MakeCapsule(Shape& s, const Matrix4x4& m, const Vector3& center, float radi
   s.kind = ShapeKind::Capsule;
   s.verts.clear();
   s.faces.clear();
+  s.detailed = true;
   const int ax = std::clamp(direction, 0, 2);
   const glm::dmat4 md(m);
   const D3 c = Apply(md, ToD(center));
@@ -457,11 +457,11 @@ void MakeBox(Shape& s, const Matrix4x4& m, const Vector3& center, const Vector3&
   // A flat box keeps a sliver of thickness so that its space stays invertible.
   const D3 half = glm::max(glm::abs(ToD(size)) * 0.5, D3(1e-6));
   s.to_world = glm::dmat4(m) * glm::translate(glm::dmat4(1.0), ToD(center)) * glm::scale(glm::dmat4(1.0), half);
-  s.valid = InvertAffine(s);
+  s.valid = Invertible(s);
+  s.detailed = false;
   s.verts.resize(8);
   for (int i = 0; i < 8; ++i)
     s.verts[i] = Apply(s.to_world, D3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1));
-  if (s.valid) BuildFaces(s);
   BoundsOf(s);
 }
 
@@ -471,7 +471,8 @@ void MakePrism(Shape& s, const Matrix4x4& m, const Outline& outline, float botto
   s.to_world = glm::dmat4(m);
   s.y0 = bottom;
   s.y1 = double(bottom) + std::max(double(height), 1e-6);
-  s.valid = InvertAffine(s) && outline.points.size() >= 3;
+  s.valid = Invertible(s) && outline.points.size() >= 3;
+  s.detailed = false;
   const std::size_t n = outline.points.size();
   s.verts.resize(2 * n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -479,8 +480,15 @@ void MakePrism(Shape& s, const Matrix4x4& m, const Outline& outline, float botto
     s.verts[i] = Apply(s.to_world, D3(p.x, s.y0, p.y));
     s.verts[n + i] = Apply(s.to_world, D3(p.x, s.y1, p.y));
   }
-  if (s.valid) BuildFaces(s);
   BoundsOf(s);
+}
+
+void Detail(const Shape& s) {
+  if (s.detailed) return;
+  s.detailed = true;
+  if (!s.valid || (s.kind != ShapeKind::Box && s.kind != ShapeKind::Prism)) return;
+  s.to_local = glm::inverse(s.to_world);
+  BuildFaces(s);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -497,11 +505,13 @@ bool Contains(const Shape& s, const D3& p) {
       return glm::dot(m, m) <= s.radius * s.radius;
     }
     case ShapeKind::Box: {
+      Detail(s);
       const D3 u = Apply(s.to_local, p);
       const double lim = 1 + kEdgeTol;
       return std::fabs(u.x) <= lim && std::fabs(u.y) <= lim && std::fabs(u.z) <= lim;
     }
     case ShapeKind::Prism: {
+      Detail(s);
       const D3 u = Apply(s.to_local, p);
       const double h = (s.y1 - s.y0) * kEdgeTol;
       return u.y >= s.y0 - h && u.y <= s.y1 + h && InPolygon(s.outline->points, XZ(u));
@@ -579,6 +589,7 @@ bool RayProbe::Meets(const Bounds& b) const {
 }
 
 bool RayCast(const Shape& s, const D3& o, const D3& d, double max_t, Hit& hit) {
+  Detail(s);
   switch (s.kind) {
     case ShapeKind::Sphere:
     case ShapeKind::Capsule:
@@ -591,6 +602,31 @@ bool RayCast(const Shape& s, const D3& o, const D3& d, double max_t, Hit& hit) {
   return false;
 }
 
+bool SweepMayMeetBox(const Shape& s, const D3& o, double r, const D3& d, double max_t) {
+  Detail(s);
+  if (s.kind != ShapeKind::Box || !s.valid) return true;
+  // Every point within r of the box lies inside each face plane pushed out by r (the box is the
+  // meet of its faces' half-spaces); the slack stands for rounding in the exact tests.
+  const double grow = r + 1e-6 + 1e-9 * (std::abs(o.x) + std::abs(o.y) + std::abs(o.z) + max_t + r);
+  double t0 = 0, t1 = max_t;
+  for (const Face& f : s.faces) {
+    const double out = glm::dot(f.normal, o - f.point) - grow;  // > 0: o beyond the pushed face
+    const double den = glm::dot(f.normal, d);
+    if (den == 0) {
+      if (out > 0) return false;
+      continue;
+    }
+    const double t = -out / den;
+    if (den < 0) {
+      t0 = std::max(t0, t);
+    } else {
+      t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
 bool SphereCast(const Shape& s, const D3& o, double r, const D3& d, double max_t, Hit& hit) {
   if (r <= 0) return RayCast(s, o, d, max_t, hit);
   switch (s.kind) {
@@ -601,7 +637,10 @@ bool SphereCast(const Shape& s, const D3& o, double r, const D3& d, double max_t
       return true;
     }
     case ShapeKind::Box:
+      if (!SweepMayMeetBox(s, o, r, d, max_t)) return false;
+      return SpherePolyhedron(s, o, r, d, max_t, hit);
     case ShapeKind::Prism:
+      Detail(s);
       return SpherePolyhedron(s, o, r, d, max_t, hit);
   }
   return false;
@@ -884,6 +923,47 @@ Closest Gjk(const Convex& A, const Convex& B) {
   }
   out.distance = glm::length(v);
   return out;
+}
+
+bool ApartBeyond(const Convex& a, const Convex& b, double gap) {
+  if (a.count <= 0 || b.count <= 0) return false;
+  D3 ca(0), cb(0);
+  for (int i = 0; i < a.count; ++i) ca += a.pts[i];
+  for (int i = 0; i < b.count; ++i) cb += b.pts[i];
+  ca = ca / double(a.count) + a.offset;
+  cb = cb / double(b.count) + b.offset;
+  // Rounding here and in Gjk is far below this.
+  const double need = gap + 1e-6 + 1e-9 * (glm::length(ca) + glm::length(cb));
+  auto project = [](const Convex& c, const D3& axis, double& lo, double& hi) {
+    lo = hi = glm::dot(c.pts[0], axis);
+    for (int i = 1; i < c.count; ++i) {
+      const double p = glm::dot(c.pts[i], axis);
+      lo = std::min(lo, p);
+      hi = std::max(hi, p);
+    }
+    const double shift = glm::dot(c.offset, axis);
+    lo += shift;
+    hi += shift;
+  };
+  // The gap between the projections onto a unit axis is at most the distance of the sets.
+  auto apart_along = [&](D3 axis) {
+    const double len = glm::length(axis);
+    if (!(len > 0)) return false;
+    axis /= len;
+    double a_lo, a_hi, b_lo, b_hi;
+    project(a, axis, a_lo, a_hi);
+    project(b, axis, b_lo, b_hi);
+    return b_lo - a_hi > need || a_lo - b_hi > need;
+  };
+  if (apart_along(cb - ca)) return true;
+  // A box's corners lie along its axes from the first one (for other point sets these are still
+  // axes, only less likely to part them).
+  for (const Convex* c : {&a, &b}) {
+    if (c->count < 8) continue;
+    for (const int k : {1, 2, 4})
+      if (apart_along(c->pts[k] - c->pts[0])) return true;
+  }
+  return false;
 }
 
 bool Penetration2D(const Convex& A, const Convex& B, double inflate, D2& move_dir, double& depth) {

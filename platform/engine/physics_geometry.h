@@ -39,13 +39,20 @@ struct Shape {
   D3 seg[2]{};         // sphere: centre in seg[0]; capsule: the core segment
   double radius = 0;   // sphere, capsule
   // Box: the unit cube [-1, 1]^3 mapped to world; prism: the object's local space.
-  glm::dmat4 to_world{1.0}, to_local{1.0};
+  glm::dmat4 to_world{1.0};
   const Outline* outline = nullptr;  // prism
   double y0 = 0, y1 = 0;             // prism: local bottom and top
   std::vector<D3> verts;             // box: 8 corners; prism: bottom ring, then top ring
-  std::vector<Face> faces;           // box, prism
   Bounds bounds;
+  // Box, prism: the inverse matrix and the faces. A moving body's shape is rebuilt every frame
+  // while few of them get an exact test, so these are made by the first test that needs them
+  // (Detail), from the same inputs and so to the same values.
+  mutable glm::dmat4 to_local{1.0};
+  mutable std::vector<Face> faces;
+  mutable bool detailed = false;
 };
+// Makes to_local and faces of a valid box or prism; they stay until the shape is built again.
+void Detail(const Shape& s);
 
 void MakeSphere(Shape& s, const Matrix4x4& m, const Vector3& center, float radius);
 void MakeCapsule(Shape& s, const Matrix4x4& m, const Vector3& center, float radius, float height, int direction);
@@ -66,6 +73,9 @@ bool RayCast(const Shape& s, const D3& o, const D3& d, double max_t, Hit& hit);
 // First contact of a sphere of radius r swept along o + t d, for a start that does not touch the
 // shape; hit.point lies on the shape, hit.normal points from it to the sphere's centre.
 bool SphereCast(const Shape& s, const D3& o, double r, const D3& d, double max_t, Hit& hit);
+// False when the sweep of a sphere of radius r along o + t d (0 <= t <= max_t) surely stays clear
+// of a box: it misses the box's faces pushed out by r. SphereCast asks this first.
+bool SweepMayMeetBox(const Shape& box, const D3& o, double r, const D3& d, double max_t);
 // A ray (or a sphere's sweep) set up once for many box tests.
 struct RayProbe {
   RayProbe(const D3& origin, const D3& dir, double max_t, double grow);
@@ -100,6 +110,10 @@ struct Closest {
   bool overlap = false;
 };
 Closest Gjk(const Convex& a, const Convex& b);
+// True when the cores of a and b are farther apart than `gap` along some axis between them or of
+// theirs (false says nothing). Such cores are farther apart than `gap` by Gjk too, so callers
+// that only look for pairs within a distance skip the exact test.
+bool ApartBeyond(const Convex& a, const Convex& b, double gap);
 
 // Shortest horizontal (x/z) move of a that separates the footprints of a and b, each grown by
 // `inflate`. False when the footprints do not overlap.

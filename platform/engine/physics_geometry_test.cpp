@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -115,6 +116,116 @@ TEST(PhysicsGeometryTest, SphereCastsStopAtFirstTouch) {
   EXPECT_GT(hits, 150);
 }
 
+// A shape object is rebuilt in place whenever its collider moves, and the exact tests complete it
+// on first use: whichever test came first at the old pose, every test at the new pose answers as
+// on a freshly built shape.
+TEST(PhysicsGeometryTest, ARebuiltShapeAnswersForItsNewPose) {
+  World w;
+  struct Answers {
+    bool inside = false, ray = false, sweep = false;
+    D3 closest{0};
+    double distance = 0;
+    Hit ray_hit, sweep_hit;
+  };
+  auto ask = [](const Shape& s, const D3& p, const D3& d) {
+    Answers a;
+    a.inside = Contains(s, p);
+    a.closest = ClosestPoint(s, p, a.distance);
+    a.ray = RayCast(s, p, d, 1e9, a.ray_hit);
+    a.sweep = SphereCast(s, p, 0.25, d, 1e9, a.sweep_hit);
+    return a;
+  };
+  auto build = [&](Shape& s, bool box, const Matrix4x4& m) {
+    if (box) {
+      MakeBox(s, m, Vector3(0.2f, 0, 0), Vector3(2, 1, 3));
+    } else {
+      MakePrism(s, m, Notched(), -0.5f, 1.5f);
+    }
+  };
+  // What the shape was asked at its old pose, if anything.
+  const std::vector<std::function<void(const Shape&, const D3&)>> first = {
+      [](const Shape&, const D3&) {},
+      [](const Shape& s, const D3& p) { Contains(s, p); },
+      [](const Shape& s, const D3& p) {
+        double d;
+        ClosestPoint(s, p, d);
+      },
+      [](const Shape& s, const D3& p) {
+        Hit h;
+        RayCast(s, p, D3(0, 0, 1), 1e9, h);
+      },
+      [](const Shape& s, const D3& p) {
+        Hit h;
+        SphereCast(s, p, 0.5, D3(1, 0, 0), 1e9, h);
+      },
+  };
+  for (int i = 0; i < 200; ++i) {
+    const bool box = i % 2 == 0;
+    const std::size_t asked = std::size_t(i / 2) % first.size();
+    Shape reused;
+    build(reused, box, w.Pose());
+    first[asked](reused, ToD(w.Point(6)));
+    const Matrix4x4 now = w.Pose();
+    build(reused, box, now);
+    Shape fresh;
+    build(fresh, box, now);
+    // Points near the shape, aimed through it, so that each test has something to find.
+    const D3 p = ToD(fresh.bounds.center + w.Point(3));
+    const D3 d = glm::normalize(ToD(fresh.bounds.center + w.Point(1)) - p);
+    const Answers a = ask(reused, p, d), b = ask(fresh, p, d);
+    const std::string where = "case " + std::to_string(i) + ", asked " + std::to_string(asked);
+    EXPECT_EQ(a.inside, b.inside) << where;
+    EXPECT_EQ(a.closest, b.closest) << where;
+    EXPECT_EQ(a.distance, b.distance) << where;
+    EXPECT_EQ(a.ray, b.ray) << where;
+    EXPECT_EQ(a.sweep, b.sweep) << where;
+    if (a.ray && b.ray) {
+      EXPECT_EQ(a.ray_hit.t, b.ray_hit.t) << where;
+      EXPECT_EQ(a.ray_hit.normal, b.ray_hit.normal) << where;
+    }
+    if (a.sweep && b.sweep) {
+      EXPECT_EQ(a.sweep_hit.t, b.sweep_hit.t) << where;
+      EXPECT_EQ(a.sweep_hit.point, b.sweep_hit.point) << where;
+    }
+  }
+}
+
+// The quick test before a box's sphere cast: a sweep that comes within the radius of the box is
+// never turned down, however closely it grazes, for plain and sheared boxes; clear ones mostly are.
+TEST(PhysicsGeometryTest, TheBoxSweepTestNeverTurnsDownASweepThatTouches) {
+  World w;
+  int turned_down = 0;
+  for (int i = 0; i < 1500; ++i) {
+    Shape s;
+    const Matrix4x4 m = i % 2 ? w.Pose() : w.Pose() * w.Pose();  // a product of two poses shears
+    MakeBox(s, m, w.Point(0.5f), Vector3(w.Uniform(0.2f, 3), w.Uniform(0.2f, 3), w.Uniform(0.2f, 3)));
+    const D3 o = ToD(s.bounds.center + w.Point(10));
+    const D3 d = glm::normalize(ToD(s.bounds.center + w.Point(4)) - o);
+    const double max_t = i % 3 == 0 ? 1e9 : w.Uniform(0.f, 20.f);
+    // The distance to a convex shape along a line is convex: its least value on [0, max_t].
+    double lo = 0, hi = std::min(max_t, 1e3);
+    for (int k = 0; k < 300; ++k) {
+      const double a = lo + (hi - lo) / 3, b = hi - (hi - lo) / 3;
+      if (DistanceTo(s, o + d * a) < DistanceTo(s, o + d * b)) {
+        hi = b;
+      } else {
+        lo = a;
+      }
+    }
+    const double nearest = DistanceTo(s, o + d * lo);
+    for (const double by : {1e-4, 1e-2, 0.5, -1e-2, -0.5}) {
+      const double r = nearest + by;
+      if (r < 0) continue;
+      const bool may = SweepMayMeetBox(s, o, r, d, max_t);
+      if (by > 0) {
+        EXPECT_TRUE(may) << i << " passes " << nearest << " from a sphere of " << r;
+      }
+      if (!may) ++turned_down;
+    }
+  }
+  EXPECT_GT(turned_down, 300);
+}
+
 TEST(PhysicsGeometryTest, GjkAgreesWithTheClosestPoint) {
   World w;
   std::vector<D3> storage;
@@ -139,6 +250,37 @@ TEST(PhysicsGeometryTest, GjkAgreesWithTheClosestPoint) {
       EXPECT_NEAR(best, d, 1e-6 * (1 + d)) << i;
     }
   }
+}
+
+// The quick test that lets the step skip Gjk: whenever it calls two pieces apart beyond a gap,
+// Gjk finds them apart beyond it too; and it does call far pieces apart.
+TEST(PhysicsGeometryTest, ApartBeyondNeverPartsWhatGjkFindsWithinTheGap) {
+  World w;
+  std::vector<D3> sa, sb;
+  std::vector<Convex> pa, pb;
+  int parted = 0, near_parted = 0;
+  for (int i = 0; i < 600; ++i) {
+    const Shape a = RandomShape(w, i);
+    Shape b = RandomShape(w, i / 4 + 1);
+    Pieces(a, sa, pa);
+    Pieces(b, sb, pb);
+    const D3 shift = ToD(w.Point(4));  // moves b by its pieces' offset
+    for (const Convex& x : pa)
+      for (Convex y : pb) {
+        y.offset = shift;
+        const Closest c = Gjk(x, y);
+        const double core = c.overlap ? 0.0 : c.distance;
+        for (const double gap : {0.0, 0.01, 0.5, 2.0, -1e-5}) {
+          if (!ApartBeyond(x, y, gap)) continue;
+          ++parted;
+          if (core < gap + 0.5) ++near_parted;
+          EXPECT_FALSE(c.overlap) << i << " gap " << gap;
+          EXPECT_GT(core, gap) << i << " gap " << gap;
+        }
+      }
+  }
+  EXPECT_GT(parted, 500);
+  EXPECT_GT(near_parted, 50);  // also pieces not far beyond the gap
 }
 
 TEST(PhysicsGeometryTest, PushOutSeparatesFootprints) {

@@ -330,6 +330,64 @@ TEST_F(PhysicsQueryTest, LayerMasksSelectColliders) {
   EXPECT_EQ(hit.collider->gameObject().name(), "island");
 }
 
+// The queries keep the colliders of each mask they were asked for: those lists follow every layer
+// change, registration and departure, and always agree with a walk over all the boxes.
+TEST_F(PhysicsQueryTest, MaskedQueriesFollowLayersAndRegistrations) {
+  struct Placed {
+    Ref<BoxCollider> box;
+    bool gone = false;
+  };
+  std::vector<Placed> row;  // along +z, nearest first
+  auto place = [&](int layer) {
+    const float z = 2.f * float(row.size() + 1);
+    row.push_back({Box("b" + std::to_string(row.size()), {{0, 0, z}}, Vector3(1.f), layer)});
+  };
+  for (int layer : {0, Layers::chuanti, Layers::shan, Layers::team1, Layers::chuanti, Layers::IgnoreRaycast})
+    place(layer);
+  std::vector<int> masks = {Physics::AllLayers, Physics::DefaultRaycastLayers, 0,
+                            LayerMask::GetMask({"chuanti"}), LayerMask::GetMask({"shan", "team1"}),
+                            ~(1 << Layers::chuanti)};
+  for (int layer : {0, Layers::chuanti, Layers::shan, Layers::team1}) masks.push_back(1 << layer);
+  auto check = [&](const std::string& after) {
+    for (int mask : masks) {
+      std::vector<std::string> expected, got;
+      for (const Placed& p : row)
+        if (!p.gone && p.box->enabled() && p.box->gameObject().activeInHierarchy() &&
+            LayerMask(mask).Contains(p.box->gameObject().layer()))
+          expected.push_back(p.box->gameObject().name());
+      for (const RaycastHit& h : Physics::RaycastAll({0, 0, 0}, {0, 0, 1}, 100, mask))
+        got.push_back(h.collider->gameObject().name());
+      EXPECT_EQ(got, expected) << "mask " << mask << " after " << after;
+      const bool any = Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100, mask);
+      EXPECT_EQ(any, !expected.empty()) << "mask " << mask << " after " << after;
+    }
+  };
+  check("the start");
+  row[1].box->gameObject().layer(Layers::shan);
+  check("a layer change");
+  row[3].box->gameObject().layer(Layers::chuanti);
+  row[0].box->gameObject().layer(Layers::team1);
+  check("two layer changes");
+  row[2].box->enabled(false);
+  check("a disabled collider");
+  row[2].box->enabled(true);
+  row[4].box->gameObject().SetActive(false);
+  check("an inactive object");
+  place(Layers::shan);
+  place(0);
+  check("new colliders");
+  engine::Destroy(row[5].box->gameObject());
+  row[5].gone = true;
+  check("a destroyed object");
+  Step();
+  check("the next frame");
+  // More masks than the queries keep lists for.
+  for (int k = 0; k < 32; ++k) masks.push_back(~(1 << k));
+  check("many masks");
+  row[3].box->gameObject().layer(Layers::shan);
+  check("many masks and a layer change");
+}
+
 TEST_F(PhysicsQueryTest, TriggersAreHitUnlessQueriesSkipThem) {
   auto crate = Box("crate", {{0, 0, 5}}, Vector3(1.f));
   crate->isTrigger(true);
@@ -453,6 +511,40 @@ TEST_F(PhysicsQueryTest, HitReportsTheBodyOfAChildCollider) {
   EXPECT_EQ(hit.transform(), &hull->transform());
 }
 
+// The collider keeps the body it found: every way the answer can change is seen by the next ask.
+TEST_F(PhysicsQueryTest, AttachedBodyFollowsBodiesAndParents) {
+  auto fleet = Object("fleet");
+  auto ship = Object("ship");
+  ship->transform().SetParent(&fleet->transform());
+  auto hull = GameObject::Create("hull", &ship->transform());
+  auto box = hull->AddComponent<BoxCollider>();
+  auto other = Object("other");
+  auto other_body = other->AddComponent<Rigidbody>();
+  Ref<Rigidbody> ship_body, fleet_body, own_body;
+  const std::vector<std::pair<const char*, std::function<Rigidbody*()>>> steps = {
+      {"no body anywhere", [&] { return nullptr; }},
+      {"a body added above", [&] { return (ship_body = ship->AddComponent<Rigidbody>()).get(); }},
+      {"a body further up", [&] { return (fleet_body = fleet->AddComponent<Rigidbody>()).get() ? ship_body.get() : nullptr; }},
+      {"the nearer one disabled", [&] { return ship_body->enabled(false), fleet_body.get(); }},
+      {"enabled again", [&] { return ship_body->enabled(true), ship_body.get(); }},
+      {"its object inactive", [&] { return ship->SetActive(false), fleet_body.get(); }},
+      {"its object active", [&] { return ship->SetActive(true), ship_body.get(); }},
+      {"the hull moved to another parent", [&] { return hull->transform().SetParent(&other->transform()), other_body.get(); }},
+      {"and back", [&] { return hull->transform().SetParent(&ship->transform()), ship_body.get(); }},
+      {"the ship taken off the fleet", [&] { return ship->transform().SetParent(nullptr), ship_body.get(); }},
+      {"its body destroyed", [&] { return engine::Destroy(ship_body), nullptr; }},
+      {"a body on the collider's own object", [&] { return (own_body = hull->AddComponent<Rigidbody>()).get(); }},
+      {"the ship back on the fleet", [&] { return ship->transform().SetParent(&fleet->transform()), own_body.get(); }},
+      {"its own body destroyed", [&] { return engine::Destroy(own_body), fleet_body.get(); }},
+  };
+  for (const auto& [what, change] : steps) {
+    Rigidbody* expected = change();
+    EXPECT_EQ(box->attachedRigidbody().get(), expected) << what;
+    Step();  // destruction happens at the end of the frame
+    EXPECT_EQ(box->attachedRigidbody().get(), expected) << what << ", next frame";
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Collider helpers and settings
 
@@ -502,6 +594,37 @@ TEST_F(PhysicsQueryTest, BadShapeSettingsAreRefusedAndLogged) {
   // Clockwise corners are accepted and give the same solid.
   EXPECT_TRUE(prism->points({{0, 0}, {0, 1}, {1, 1}, {1, 0}}));
   EXPECT_TRUE(Physics::Raycast({0.5f, 0, 5}, {0, 0, -1}));
+}
+
+// The world shape is kept between queries: each change to the collider's own pose, to a pose
+// above it, to its parent or to its size must reach the next query.
+TEST_F(PhysicsQueryTest, QueriesSeeEveryChangeSinceTheLastOne) {
+  auto hull = Object("hull", {{0, 0, 10}});
+  auto mount = Object("mount");
+  mount->transform().SetParent(&hull->transform(), false);
+  auto box = mount->AddComponent<BoxCollider>();
+  auto distance = [] {
+    RaycastHit hit;
+    return Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit) ? hit.distance : -1.f;
+  };
+  EXPECT_NEAR(distance(), 9.5f, 1e-4f);
+  mount->transform().localPosition({0, 0, 2});  // the collider's own pose
+  EXPECT_NEAR(distance(), 11.5f, 1e-4f);
+  hull->transform().position({0, 0, 20});  // a pose above it
+  EXPECT_NEAR(distance(), 21.5f, 1e-4f);
+  hull->transform().localScale({1, 1, 4});  // the child's offset and size scale with it
+  EXPECT_NEAR(distance(), 26.f, 1e-4f);
+  hull->transform().eulerAngles({0, 180, 0});  // turned about: the offset points back
+  EXPECT_NEAR(distance(), 10.f, 1e-4f);
+  auto other = Object("other", {{0, 0, 30}});
+  mount->transform().SetParent(&other->transform(), false);  // a new chain above it
+  EXPECT_NEAR(distance(), 31.5f, 1e-4f);
+  mount->transform().SetParent(nullptr, false);  // no chain at all
+  EXPECT_NEAR(distance(), 1.5f, 1e-4f);
+  box->size({1, 1, 2});  // a setting
+  EXPECT_NEAR(distance(), 1.f, 1e-4f);
+  mount->transform().position({0, 0, 0});  // now around the origin: a ray from inside misses
+  EXPECT_EQ(distance(), -1.f);
 }
 
 TEST_F(PhysicsQueryTest, ZeroScaleCollidersAreSkipped) {

@@ -71,8 +71,9 @@ struct PhysicsWorld::StaticGrid {
   int nx = 0, nz = 0;
 
   static bool Finite(const Vector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-  int CellX(double x) const { return std::clamp(int(std::floor(std::clamp((x - x0) / cell, -1.0, double(nx)))), 0, nx - 1); }
-  int CellZ(double z) const { return std::clamp(int(std::floor(std::clamp((z - z0) / cell, -1.0, double(nz)))), 0, nz - 1); }
+  // On [-1, n] truncation and floor differ only below 0, which the outer clamp maps to cell 0.
+  int CellX(double x) const { return std::clamp(int(std::clamp((x - x0) / cell, -1.0, double(nx))), 0, nx - 1); }
+  int CellZ(double z) const { return std::clamp(int(std::clamp((z - z0) / cell, -1.0, double(nz))), 0, nz - 1); }
 
   void Build(const std::vector<Entry>& es) {
     with_body.clear();
@@ -192,6 +193,12 @@ struct PhysicsWorld::StaticGrid {
     const int bx = CellX(std::max(double(lo.x), double(hi.x)) + slack);
     const int az = CellZ(std::min(double(lo.z), double(hi.z)) - slack);
     const int bz = CellZ(std::max(double(lo.z), double(hi.z)) + slack);
+    if (always.empty() && ax == bx && az == bz) {
+      // One cell: its items are ascending and each is there once.
+      const std::size_t c = std::size_t(az) * std::size_t(nx) + std::size_t(ax);
+      near.assign(cell_items.begin() + cell_start[c], cell_items.begin() + cell_start[c + 1]);
+      return;
+    }
     for (int z = az; z <= bz; ++z)
       for (int x = ax; x <= bx; ++x) {
         const std::size_t c = std::size_t(z) * std::size_t(nx) + std::size_t(x);
@@ -253,22 +260,53 @@ void PhysicsWorld::Register(Collider& c) {
   if (c.id_ != 0) return;
   c.id_ = next_id_++;
   colliders_.push_back({&c, &c.gameObject()});
+  ++registrations_;
 }
 
 void PhysicsWorld::Unregister(Collider& c) {
   std::erase_if(colliders_, [&c](const Registered& r) { return r.collider == &c; });
   c.id_ = 0;
+  ++registrations_;
+}
+
+const std::vector<PhysicsWorld::Registered>& PhysicsWorld::CollidersIn(int layerMask) const {
+  constexpr std::size_t kMaxLists = 16;
+  const std::uint64_t layers = GameObject::layerChanges();
+  MaskList* list = nullptr;
+  for (MaskList& l : mask_lists_)
+    if (l.mask == layerMask) {
+      if (l.layers_at == layers && l.registrations_at == registrations_) return l.colliders;
+      list = &l;
+      break;
+    }
+  if (!list) {
+    if (mask_lists_.size() < kMaxLists) {
+      list = &mask_lists_.emplace_back();
+    } else {
+      list = &mask_lists_[next_mask_list_];
+      next_mask_list_ = (next_mask_list_ + 1) % kMaxLists;
+    }
+  }
+  list->mask = layerMask;
+  list->layers_at = layers;
+  list->registrations_at = registrations_;
+  list->colliders.clear();
+  for (const Registered& r : colliders_)
+    if (LayerMask(layerMask).Contains(r.object->layer())) list->colliders.push_back(r);
+  return list->colliders;
 }
 
 void PhysicsWorld::Register(Rigidbody& b) {
   if (b.registered_) return;
   b.registered_ = true;
   bodies_.push_back(&b);
+  Rigidbody::registrations_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void PhysicsWorld::Unregister(Rigidbody& b) {
   std::erase(bodies_, &b);
   b.registered_ = false;
+  Rigidbody::registrations_.fetch_add(1, std::memory_order_relaxed);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -383,6 +421,7 @@ void PhysicsWorld::PushOut(std::vector<Entry>& es) {
     geom::D2 dir(0);
     for (const geom::Convex& pa : a.pieces)
       for (const geom::Convex& pb : b.pieces) {
+        if (geom::ApartBeyond(pa, pb, pa.radius + pb.radius - kPushSlop)) continue;
         const geom::Closest c = geom::Gjk(pa, pb);
         if (!c.overlap && c.distance >= pa.radius + pb.radius - kPushSlop) continue;
         geom::D2 d;
@@ -549,6 +588,8 @@ void PhysicsWorld::Contacts(std::vector<Entry>& es) {
     geom::Closest best_c;
     for (const geom::Convex& pa : a.pieces) {
       for (const geom::Convex& pb : b.pieces) {
+        // Pieces apart by more than the margin cannot make the pair touch.
+        if (geom::ApartBeyond(pa, pb, margin + pa.radius + pb.radius)) continue;
         const geom::Closest c = geom::Gjk(pa, pb);
         const double dist = (c.overlap ? 0.0 : c.distance) - pa.radius - pb.radius;
         if (dist < best) {

@@ -178,6 +178,7 @@ void Transform::SetParent(Transform* p, bool world_position_stays) {
   Vector3 ws = lossyScale();
   if (parent_) std::erase(parent_->children_, this);
   parent_ = p;
+  parent_changes_.fetch_add(1, std::memory_order_relaxed);
   Touch();
   if (p) {
     p->children_.push_back(this);

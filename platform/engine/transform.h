@@ -71,6 +71,9 @@ class Transform final : public Component {
 
   // Hierarchy. SetParent keeps the world pose unless world_position_stays is false.
   Transform* parent() const { return parent_; }
+  // Counts the parent changes of all transforms, from 1; caches that follow a chain upwards
+  // compare it.
+  static std::uint64_t parentChanges() { return parent_changes_.load(std::memory_order_relaxed); }
   void parent(Transform* p) { SetParent(p, true); }
   void SetParent(Transform* p, bool world_position_stays = true);
   Transform& root();
@@ -94,6 +97,7 @@ class Transform final : public Component {
     return next.fetch_add(1, std::memory_order_relaxed);
   }
   void Touch() { stamp_ = NextStamp(); }
+  inline static std::atomic<std::uint64_t> parent_changes_{1};
   // Stands for the local poses of this transform and all its ancestors: it changes when any of
   // them does, and a value never comes back. The world pose is kept for the stamp it was
   // computed at, so reading it again before anything above moved costs no arithmetic.
