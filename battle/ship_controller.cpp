@@ -510,7 +510,8 @@ float ShipController::DecideTurn(float distance) {
   const float s = fangx.y;
   float m = distance > attack_distance ? battle::ApproachTurn(a, s, flow, zuo) : battle::BroadsideTurn(a, flow);
   const float w = battle::TurnRate(speed, max_speed, max_angle_speed);
-  if (Probe(here, TurnedAboutUp(f, m * w), kTurnProbe)) m = 0.f;
+  // Holding the course needs no probe: a blocked turn would come to the same zero.
+  if (m != 0.f && Probe(here, TurnedAboutUp(f, m * w), kTurnProbe)) m = 0.f;
   return m;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -384,6 +385,58 @@ TEST_F(LifecycleTest, LookAtFollowsTheConvention) {
   a->transform().LookAt(engine::Vector3(0.f, -5.f, 5.f));
   EXPECT_NEAR(a->transform().eulerAngles().x, 45.f, 1e-3f);  // positive pitch looks down
   EXPECT_NEAR(a->transform().forward().y, -std::sqrt(0.5f), 1e-5f);
+}
+
+// A turret reads the look it would take without taking it; the read must be the very rotation
+// LookAt sets, under moved and turned parents, and must leave the pose alone.
+TEST_F(LifecycleTest, LookAtLocalRotationIsWhatLookAtWouldSet) {
+  using engine::Quaternion;
+  using engine::Vector3;
+  auto root = GameObject::Create("root");
+  auto mount = GameObject::Create("mount");
+  auto gun = GameObject::Create("gun");
+  mount->transform().SetParent(&root->transform());
+  gun->transform().SetParent(&mount->transform());
+  mount->transform().localPosition({1.f, 2.f, -3.f});
+  mount->transform().localEulerAngles({0.f, 30.f, 0.f});
+  gun->transform().localPosition({0.f, 0.5f, 2.f});
+  gun->transform().localEulerAngles({0.f, 200.f, 0.f});
+  struct Case {
+    Vector3 root_at, root_euler, target, up;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {0, 0, 0}, {10, 0, 5}, {0, 1, 0}},
+      {{5, 0, -8}, {0, 137.5f, 0}, {-40, 2.5f, 60}, {0, 1, 0}},
+      {{-3, 1, 2}, {4, 300, -2}, {0, 100, 0}, {0, 1, 0}},  // straight above: up parallel to the look
+      {{0, 0, 0}, {0, 90, 0}, {3, -7, 1}, {1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    root->transform().position(c.root_at);
+    root->transform().eulerAngles(c.root_euler);
+    engine::Transform& t = gun->transform();
+    const Quaternion before = t.localRotation();
+    const auto stamp = t.poseStamp();
+    const Quaternion read = t.LookAtLocalRotation(c.target, c.up);
+    EXPECT_EQ(t.poseStamp(), stamp);
+    const Quaternion after_read = t.localRotation();
+    EXPECT_EQ(std::memcmp(&before, &after_read, sizeof before), 0);
+    t.LookAt(c.target, c.up);
+    const Quaternion set = t.localRotation();
+    EXPECT_EQ(std::memcmp(&read, &set, sizeof read), 0) << c.target.x;
+    t.localRotation(before);
+  }
+  // A target where the transform stands: LookAt changes nothing, the read gives the pose back.
+  engine::Transform& t = gun->transform();
+  const Quaternion before = t.localRotation();
+  const Quaternion read = t.LookAtLocalRotation(t.position());
+  EXPECT_EQ(std::memcmp(&read, &before, sizeof read), 0);
+  // Without a parent the read is the world look.
+  auto lone = GameObject::Create("lone");
+  lone->transform().position({1, 1, 1});
+  const Quaternion lone_read = lone->transform().LookAtLocalRotation({4, 1, -3});
+  lone->transform().LookAt(Vector3(4, 1, -3));
+  const Quaternion lone_set = lone->transform().localRotation();
+  EXPECT_EQ(std::memcmp(&lone_read, &lone_set, sizeof lone_read), 0);
 }
 
 }  // namespace

@@ -121,6 +121,14 @@ void Transform::LookAt(const Vector3& target, const Vector3& world_up) {
   rotation(LookRotation(dir, world_up));
 }
 
+Quaternion Transform::LookAtLocalRotation(const Vector3& target, const Vector3& world_up) const {
+  // The same steps as LookAt and the rotation setter, without the write.
+  const Vector3 dir = target - position();
+  if (SqrMagnitude(dir) < 1e-12f) return local_rotation_;
+  const Quaternion n = glm::normalize(LookRotation(dir, world_up));
+  return parent_ ? glm::normalize(Inverse(parent_->rotation()) * n) : n;
+}
+
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
   position(p);
   rotation(q);
