@@ -28,7 +28,11 @@ using engine::Vector3;
 
 namespace {
 
-int ShanLayer() { return engine::LayerMask::NameToLayer(Constant::shan); }
+int ShanLayer() {
+  // Layer names are fixed at build time; the lookup by name is done once, not per probe.
+  static const int layer = engine::LayerMask::NameToLayer(Constant::shan);
+  return layer;
+}
 
 Vector3 TurnedAboutUp(const Vector3& v, float degrees) { return engine::AngleAxis(degrees, engine::vec3::up) * v; }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -437,6 +438,56 @@ TEST_F(LifecycleTest, LookAtLocalRotationIsWhatLookAtWouldSet) {
   lone->transform().LookAt(Vector3(4, 1, -3));
   const Quaternion lone_set = lone->transform().localRotation();
   EXPECT_EQ(std::memcmp(&lone_read, &lone_set, sizeof lone_read), 0);
+}
+
+// The world matrix is kept between reads; every change above or at the transform must show at
+// once, with the bits a fresh product of the local matrices gives.
+TEST_F(LifecycleTest, KeptWorldMatrixFollowsEveryChangeInItsChain) {
+  using engine::Matrix4x4;
+  using engine::Transform;
+  using engine::Vector3;
+  auto a = GameObject::Create("a");
+  auto b = GameObject::Create("b");
+  auto c = GameObject::Create("c");
+  auto other = GameObject::Create("other");
+  b->transform().SetParent(&a->transform());
+  c->transform().SetParent(&b->transform());
+  b->transform().localPosition({0.f, 1.f, 2.f});
+  c->transform().localPosition({0.5f, 0.f, -1.f});
+  other->transform().position({7.f, 0.f, 7.f});
+  other->transform().eulerAngles({0.f, 45.f, 0.f});
+  // Parent first, as the engine multiplies.
+  std::function<Matrix4x4(const Transform&)> fresh = [&fresh](const Transform& t) {
+    const Matrix4x4 m = engine::TRS(t.localPosition(), t.localRotation(), t.localScale());
+    return t.parent() ? fresh(*t.parent()) * m : m;
+  };
+  Transform& leaf = c->transform();
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"nothing", [] {}},
+      {"root moved", [&] { a->transform().position({3.f, 0.f, -4.f}); }},
+      {"root turned", [&] { a->transform().eulerAngles({0.f, 123.f, 0.f}); }},
+      {"middle scaled", [&] { b->transform().localScale({2.f, 1.f, 0.5f}); }},
+      {"middle turned in place", [&] { b->transform().Rotate(Vector3(0.f, 30.f, 0.f)); }},
+      {"leaf moved", [&] { leaf.localPosition({1.f, 1.f, 1.f}); }},
+      {"leaf turned", [&] { leaf.localRotation(engine::Euler(10.f, 20.f, 30.f)); }},
+      {"middle reparented", [&] { b->transform().SetParent(&other->transform(), false); }},
+      {"new parent moved", [&] { other->transform().Translate(Vector3(0.f, 0.f, 5.f)); }},
+      {"root of the chain detached", [&] { b->transform().SetParent(nullptr, false); }},
+  };
+  for (const Change& ch : changes) {
+    SCOPED_TRACE(ch.what);
+    leaf.localToWorldMatrix();  // kept from here on
+    ch.apply();
+    const Matrix4x4 expected = fresh(leaf);
+    const Matrix4x4 got = leaf.localToWorldMatrix();
+    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0);
+    const Matrix4x4 mid = b->transform().localToWorldMatrix(), mid_expected = fresh(b->transform());
+    EXPECT_EQ(std::memcmp(&mid, &mid_expected, sizeof mid), 0);
+  }
 }
 
 }  // namespace

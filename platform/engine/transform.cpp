@@ -64,8 +64,14 @@ Vector3 Transform::right() const { return rotation() * vec3::right; }
 Vector3 Transform::up() const { return rotation() * vec3::up; }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
-  Matrix4x4 m = TRS(local_position_, local_rotation_, local_scale_);
-  return parent_ ? parent_->localToWorldMatrix() * m : m;
+  // Every collider of a ship asks for the hull's matrix again; it is kept like the world pose.
+  const std::uint64_t at = ChainStamp();
+  if (matrix_at_ != at) {
+    const Matrix4x4 m = TRS(local_position_, local_rotation_, local_scale_);
+    world_matrix_ = parent_ ? parent_->localToWorldMatrix() * m : m;
+    matrix_at_ = at;
+  }
+  return world_matrix_;
 }
 
 Matrix4x4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }

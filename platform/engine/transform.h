@@ -115,6 +115,8 @@ class Transform final : public Component {
   mutable std::uint64_t position_at_ = 0, rotation_at_ = 0;
   mutable Vector3 world_position_{0.f};
   mutable Quaternion world_rotation_{1.f, 0.f, 0.f, 0.f};
+  mutable std::uint64_t matrix_at_ = 0;
+  mutable Matrix4x4 world_matrix_{1.f};
 };
 
 }  // namespace engine
