@@ -75,12 +75,14 @@ void paota::OnDestroy() { net::Event::deregisterOut(this); }
 void paota::LookAt(const Vector3& position) { LookAt2(position, position); }
 
 void paota::LookAt2(const Vector3&, const Vector3& pp) {
-  const float y0 = engine::EulerYaw(transform().localRotation());
-  const Vector3 here = transform().position();
-  transform().LookAt(Vector3(pp.x, here.y, pp.z));
-  const float yt = engine::EulerYaw(transform().localRotation());
+  engine::Transform& t = transform();
+  const float y0 = engine::EulerYaw(t.localRotation());
+  const Vector3 here = t.position();
+  // Only the yaw of the full look is used, so the look is read, not set: the turret's pose
+  // changes once per step.
+  const float yt = engine::EulerYaw(t.LookAtLocalRotation(Vector3(pp.x, here.y, pp.z)));
   const battle::TraverseStep s = battle::Traverse(y0, yt, jj, palstance * engine::Time::deltaTime(), palstance);
-  transform().localEulerAngles(Vector3(0.f, s.yaw, 0.f));
+  t.localEulerAngles(Vector3(0.f, s.yaw, 0.f));
   f = s.f;
 }
 

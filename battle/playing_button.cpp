@@ -322,9 +322,17 @@ void PlayingButton::aimShow(bool show) { show ? on(aim_panel) : off(aim_panel); 
 
 std::string PlayingButton::ClockText(float t) {
   const int s = std::abs(static_cast<int>(std::floor(t)));
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d", s / 60, s % 60);
-  return text;
+  // Asked every frame, changed once a second: formatting is the costly part, so the last text
+  // is kept with the second it shows.
+  thread_local int last = -1;
+  thread_local std::string kept;
+  if (s != last) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d", s / 60, s % 60);
+    kept = text;
+    last = s;
+  }
+  return kept;
 }
 
 void PlayingButton::LateUpdate() {

@@ -93,8 +93,16 @@ TEST_F(HudTest, ClockTextShowsTheAbsoluteFloor) {
     float time;
     const char* text;
   };
-  for (const Case& c : std::vector<Case>{{29.5f, "00:29"}, {125.f, "02:05"}, {-9.5f, "00:10"}, {0.f, "00:00"}, {3599.9f, "59:59"}})
-    EXPECT_EQ(PlayingButton::ClockText(c.time), c.text) << c.time;
+  // Neighbours share a second or just cross one, forwards and back: the kept text of the last
+  // second must never stand for another.
+  const std::vector<Case> cases = {{29.5f, "00:29"}, {29.99f, "00:29"}, {30.f, "00:30"}, {29.1f, "00:29"},
+                                   {125.f, "02:05"}, {-9.5f, "00:10"},  {10.2f, "00:10"}, {0.f, "00:00"},
+                                   {-0.5f, "00:01"}, {3599.9f, "59:59"}};
+  for (int pass = 0; pass < 2; ++pass)
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const Case& c = pass == 0 ? cases[i] : cases[cases.size() - 1 - i];
+      EXPECT_EQ(PlayingButton::ClockText(c.time), c.text) << c.time;
+    }
 }
 
 TEST_F(HudTest, MinimapOffsetMapsTheCornersAndClamps) {

@@ -28,7 +28,11 @@ using engine::Vector3;
 
 namespace {
 
-int ShanLayer() { return engine::LayerMask::NameToLayer(Constant::shan); }
+int ShanLayer() {
+  // Layer names are fixed at build time; the lookup by name is done once, not per probe.
+  static const int layer = engine::LayerMask::NameToLayer(Constant::shan);
+  return layer;
+}
 
 Vector3 TurnedAboutUp(const Vector3& v, float degrees) { return engine::AngleAxis(degrees, engine::vec3::up) * v; }
 
@@ -510,7 +514,8 @@ float ShipController::DecideTurn(float distance) {
   const float s = fangx.y;
   float m = distance > attack_distance ? battle::ApproachTurn(a, s, flow, zuo) : battle::BroadsideTurn(a, flow);
   const float w = battle::TurnRate(speed, max_speed, max_angle_speed);
-  if (Probe(here, TurnedAboutUp(f, m * w), kTurnProbe)) m = 0.f;
+  // Holding the course needs no probe: a blocked turn would come to the same zero.
+  if (m != 0.f && Probe(here, TurnedAboutUp(f, m * w), kTurnProbe)) m = 0.f;
   return m;
 }
 

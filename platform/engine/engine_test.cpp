@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -384,6 +386,108 @@ TEST_F(LifecycleTest, LookAtFollowsTheConvention) {
   a->transform().LookAt(engine::Vector3(0.f, -5.f, 5.f));
   EXPECT_NEAR(a->transform().eulerAngles().x, 45.f, 1e-3f);  // positive pitch looks down
   EXPECT_NEAR(a->transform().forward().y, -std::sqrt(0.5f), 1e-5f);
+}
+
+// A turret reads the look it would take without taking it; the read must be the very rotation
+// LookAt sets, under moved and turned parents, and must leave the pose alone.
+TEST_F(LifecycleTest, LookAtLocalRotationIsWhatLookAtWouldSet) {
+  using engine::Quaternion;
+  using engine::Vector3;
+  auto root = GameObject::Create("root");
+  auto mount = GameObject::Create("mount");
+  auto gun = GameObject::Create("gun");
+  mount->transform().SetParent(&root->transform());
+  gun->transform().SetParent(&mount->transform());
+  mount->transform().localPosition({1.f, 2.f, -3.f});
+  mount->transform().localEulerAngles({0.f, 30.f, 0.f});
+  gun->transform().localPosition({0.f, 0.5f, 2.f});
+  gun->transform().localEulerAngles({0.f, 200.f, 0.f});
+  struct Case {
+    Vector3 root_at, root_euler, target, up;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {0, 0, 0}, {10, 0, 5}, {0, 1, 0}},
+      {{5, 0, -8}, {0, 137.5f, 0}, {-40, 2.5f, 60}, {0, 1, 0}},
+      {{-3, 1, 2}, {4, 300, -2}, {0, 100, 0}, {0, 1, 0}},  // straight above: up parallel to the look
+      {{0, 0, 0}, {0, 90, 0}, {3, -7, 1}, {1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    root->transform().position(c.root_at);
+    root->transform().eulerAngles(c.root_euler);
+    engine::Transform& t = gun->transform();
+    const Quaternion before = t.localRotation();
+    const auto stamp = t.poseStamp();
+    const Quaternion read = t.LookAtLocalRotation(c.target, c.up);
+    EXPECT_EQ(t.poseStamp(), stamp);
+    const Quaternion after_read = t.localRotation();
+    EXPECT_EQ(std::memcmp(&before, &after_read, sizeof before), 0);
+    t.LookAt(c.target, c.up);
+    const Quaternion set = t.localRotation();
+    EXPECT_EQ(std::memcmp(&read, &set, sizeof read), 0) << c.target.x;
+    t.localRotation(before);
+  }
+  // A target where the transform stands: LookAt changes nothing, the read gives the pose back.
+  engine::Transform& t = gun->transform();
+  const Quaternion before = t.localRotation();
+  const Quaternion read = t.LookAtLocalRotation(t.position());
+  EXPECT_EQ(std::memcmp(&read, &before, sizeof read), 0);
+  // Without a parent the read is the world look.
+  auto lone = GameObject::Create("lone");
+  lone->transform().position({1, 1, 1});
+  const Quaternion lone_read = lone->transform().LookAtLocalRotation({4, 1, -3});
+  lone->transform().LookAt(Vector3(4, 1, -3));
+  const Quaternion lone_set = lone->transform().localRotation();
+  EXPECT_EQ(std::memcmp(&lone_read, &lone_set, sizeof lone_read), 0);
+}
+
+// The world matrix is kept between reads; every change above or at the transform must show at
+// once, with the bits a fresh product of the local matrices gives.
+TEST_F(LifecycleTest, KeptWorldMatrixFollowsEveryChangeInItsChain) {
+  using engine::Matrix4x4;
+  using engine::Transform;
+  using engine::Vector3;
+  auto a = GameObject::Create("a");
+  auto b = GameObject::Create("b");
+  auto c = GameObject::Create("c");
+  auto other = GameObject::Create("other");
+  b->transform().SetParent(&a->transform());
+  c->transform().SetParent(&b->transform());
+  b->transform().localPosition({0.f, 1.f, 2.f});
+  c->transform().localPosition({0.5f, 0.f, -1.f});
+  other->transform().position({7.f, 0.f, 7.f});
+  other->transform().eulerAngles({0.f, 45.f, 0.f});
+  // Parent first, as the engine multiplies.
+  std::function<Matrix4x4(const Transform&)> fresh = [&fresh](const Transform& t) {
+    const Matrix4x4 m = engine::TRS(t.localPosition(), t.localRotation(), t.localScale());
+    return t.parent() ? fresh(*t.parent()) * m : m;
+  };
+  Transform& leaf = c->transform();
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const Change changes[] = {
+      {"nothing", [] {}},
+      {"root moved", [&] { a->transform().position({3.f, 0.f, -4.f}); }},
+      {"root turned", [&] { a->transform().eulerAngles({0.f, 123.f, 0.f}); }},
+      {"middle scaled", [&] { b->transform().localScale({2.f, 1.f, 0.5f}); }},
+      {"middle turned in place", [&] { b->transform().Rotate(Vector3(0.f, 30.f, 0.f)); }},
+      {"leaf moved", [&] { leaf.localPosition({1.f, 1.f, 1.f}); }},
+      {"leaf turned", [&] { leaf.localRotation(engine::Euler(10.f, 20.f, 30.f)); }},
+      {"middle reparented", [&] { b->transform().SetParent(&other->transform(), false); }},
+      {"new parent moved", [&] { other->transform().Translate(Vector3(0.f, 0.f, 5.f)); }},
+      {"root of the chain detached", [&] { b->transform().SetParent(nullptr, false); }},
+  };
+  for (const Change& ch : changes) {
+    SCOPED_TRACE(ch.what);
+    leaf.localToWorldMatrix();  // kept from here on
+    ch.apply();
+    const Matrix4x4 expected = fresh(leaf);
+    const Matrix4x4 got = leaf.localToWorldMatrix();
+    EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0);
+    const Matrix4x4 mid = b->transform().localToWorldMatrix(), mid_expected = fresh(b->transform());
+    EXPECT_EQ(std::memcmp(&mid, &mid_expected, sizeof mid), 0);
+  }
 }
 
 }  // namespace

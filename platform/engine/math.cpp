@@ -163,14 +163,23 @@ namespace {
 
 // Half-angle sine and cosine of an angle in degrees; fmod is exact and keeps large angles precise.
 void HalfAngle(float degrees, float& s, float& c) {
-  const float h = std::fmod(degrees, 360.f) * Mathf::Deg2Rad * 0.5f;
+  if (degrees == 0.f) {
+    // Most rotations are a yaw alone; sin(+-0) is +-0 and cos(+-0) is 1, the sign kept as the
+    // general path keeps it.
+    s = degrees;
+    c = 1.f;
+    return;
+  }
+  // fmod gives back an angle already within a turn unchanged.
+  const float wrapped = std::fabs(degrees) < 360.f ? degrees : std::fmod(degrees, 360.f);
+  const float h = wrapped * Mathf::Deg2Rad * 0.5f;
   s = std::sin(h);
   c = std::cos(h);
 }
 
 // [0, 360) for a float result, also when rounding lands on 360.
 float Wrap360(double degrees) {
-  double r = std::fmod(degrees, 360.0);
+  double r = std::fabs(degrees) < 360.0 ? degrees : std::fmod(degrees, 360.0);
   if (r < 0.0) r += 360.0;
   const float f = static_cast<float>(r);
   return (f >= 360.f || f == 0.f) ? 0.f : f;  // also turns -0 into 0

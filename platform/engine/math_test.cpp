@@ -183,6 +183,93 @@ TEST(MathEuler, YawAloneIsTheSameBitsAsEulerAnglesY) {
   }
 }
 
+// The general forms, written out step by step: every angle wrapped by fmod, every half-angle sine
+// and cosine computed. The shortcuts for angles within a turn and for zero angles must give the
+// very same bits, or a replay drifts.
+Quaternion GeneralEuler(float x, float y, float z) {
+  auto half = [](float d, float& s, float& c) {
+    const float h = std::fmod(d, 360.f) * Mathf::Deg2Rad * 0.5f;
+    s = std::sin(h);
+    c = std::cos(h);
+  };
+  float sx, cx, sy, cy, sz, cz;
+  half(x, sx, cx);
+  half(y, sy, cy);
+  half(z, sz, cz);
+  return Quaternion(cy, 0.f, sy, 0.f) * Quaternion(cx, sx, 0.f, 0.f) * Quaternion(cz, 0.f, 0.f, sz);
+}
+
+Vector3 GeneralEulerAngles(const Quaternion& q) {
+  auto wrap = [](double degrees) {
+    double r = std::fmod(degrees, 360.0);
+    if (r < 0.0) r += 360.0;
+    const float f = static_cast<float>(r);
+    return (f >= 360.f || f == 0.f) ? 0.f : f;
+  };
+  double w = q.w, x = q.x, y = q.y, z = q.z;
+  const double n = std::sqrt(w * w + x * x + y * y + z * z);
+  if (!(n > 1e-12)) return vec3::zero;
+  w /= n, x /= n, y /= n, z /= n;
+  const double fx = 2.0 * (x * z + w * y), fz = 1.0 - 2.0 * (x * x + y * y);
+  const double horizontal = std::sqrt(fx * fx + fz * fz);
+  const double fy = 2.0 * (y * z - w * x);
+  const double pitch = std::atan2(-fy, horizontal);
+  double yaw, roll = 0.0;
+  if (horizontal > 1e-6) {
+    yaw = std::atan2(fx, fz);
+    roll = std::atan2(2.0 * (x * y + w * z), 1.0 - 2.0 * (x * x + z * z));
+  } else {
+    yaw = std::atan2(-2.0 * (x * z - w * y), 1.0 - 2.0 * (y * y + z * z));
+  }
+  constexpr double k = 57.295779513082320876798154814105;
+  return {wrap(pitch * k), wrap(yaw * k), wrap(roll * k)};
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+TEST(MathEuler, ShortcutsGiveTheBitsOfTheGeneralForm) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  // Zeros of both signs, either side of a full turn, far outside it, the poles and non-numbers.
+  const std::vector<float> singles = {0.f,    -0.f,      1e-30f,  -1e-30f, 90.f,     -90.f,  180.f,  -180.f,
+                                      270.f,  359.9999f, 360.f,   -360.f,  360.0001f, 720.5f, -725.f, 1e7f,
+                                      -3e9f,  89.99999f, 90.00001f, 45.f,   nan,      inf,    -inf};
+  std::vector<Vector3> angles;
+  for (float a : singles) {
+    angles.push_back({0.f, a, 0.f});
+    angles.push_back({a, 0.f, 0.f});
+    angles.push_back({0.f, 0.f, a});
+    angles.push_back({a, 37.f, -0.f});
+    angles.push_back({-0.f, a, a});
+  }
+  for (int x = -450; x <= 450; x += 45)
+    for (int y = -400; y <= 400; y += 50)
+      for (int z = -360; z <= 360; z += 120) angles.push_back({float(x), float(y), float(z)});
+  for (const Vector3& e : angles) {
+    SCOPED_TRACE(Show(e));
+    const Quaternion fast = Euler(e), general = GeneralEuler(e.x, e.y, e.z);
+    EXPECT_TRUE(SameBits(fast, general)) << Show(fast) << " vs " << Show(general);
+    if (std::isfinite(e.x) && std::isfinite(e.y) && std::isfinite(e.z)) {
+      const Vector3 back = EulerAngles(general), expected = GeneralEulerAngles(general);
+      EXPECT_TRUE(SameBits(back, expected)) << Show(back) << " vs " << Show(expected);
+      const float yaw = EulerYaw(general);
+      EXPECT_TRUE(SameBits(yaw, expected.y)) << yaw << " vs " << expected.y;
+    }
+  }
+  // Raw quaternions: unnormalised, null, straight up and down with signed zeros, half turns.
+  for (const Quaternion& q : {Quaternion(0, 0, 0, 0), Quaternion(3, 0, 0, 0), Quaternion(-0.f, 0, 1, -0.f),
+                              Quaternion(0, 0, -1, 0), Quaternion(0.5f, -0.5f, 0.5f, 0.5f),
+                              Quaternion(0.70710677f, -0.70710677f, 0, 0), Quaternion(1e-20f, 1e-20f, 0, 0)}) {
+    SCOPED_TRACE(Show(q));
+    EXPECT_TRUE(SameBits(EulerAngles(q), GeneralEulerAngles(q)));
+    const float yaw = EulerYaw(q), expected = GeneralEulerAngles(q).y;
+    EXPECT_TRUE(SameBits(yaw, expected)) << yaw << " vs " << expected;
+  }
+}
+
 TEST(MathEuler, UnnormalisedQuaternionReadsAsItsRotation) {
   Quaternion q = Euler(20, 70, 5);
   q = Quaternion(q.w * 3.f, q.x * 3.f, q.y * 3.f, q.z * 3.f);

@@ -64,8 +64,14 @@ Vector3 Transform::right() const { return rotation() * vec3::right; }
 Vector3 Transform::up() const { return rotation() * vec3::up; }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
-  Matrix4x4 m = TRS(local_position_, local_rotation_, local_scale_);
-  return parent_ ? parent_->localToWorldMatrix() * m : m;
+  // Every collider of a ship asks for the hull's matrix again; it is kept like the world pose.
+  const std::uint64_t at = ChainStamp();
+  if (matrix_at_ != at) {
+    const Matrix4x4 m = TRS(local_position_, local_rotation_, local_scale_);
+    world_matrix_ = parent_ ? parent_->localToWorldMatrix() * m : m;
+    matrix_at_ = at;
+  }
+  return world_matrix_;
 }
 
 Matrix4x4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
@@ -119,6 +125,14 @@ void Transform::LookAt(const Vector3& target, const Vector3& world_up) {
   Vector3 dir = target - position();
   if (SqrMagnitude(dir) < 1e-12f) return;
   rotation(LookRotation(dir, world_up));
+}
+
+Quaternion Transform::LookAtLocalRotation(const Vector3& target, const Vector3& world_up) const {
+  // The same steps as LookAt and the rotation setter, without the write.
+  const Vector3 dir = target - position();
+  if (SqrMagnitude(dir) < 1e-12f) return local_rotation_;
+  const Quaternion n = glm::normalize(LookRotation(dir, world_up));
+  return parent_ ? glm::normalize(Inverse(parent_->rotation()) * n) : n;
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {

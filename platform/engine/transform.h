@@ -67,6 +67,9 @@ class Transform final : public Component {
   void RotateAround(const Vector3& point, const Vector3& axis, float angle);
   void LookAt(const Vector3& target, const Vector3& world_up = vec3::up);
   void LookAt(const Transform& target, const Vector3& world_up = vec3::up) { LookAt(target.position(), world_up); }
+  // The local rotation LookAt(target, world_up) would set, for a caller that only reads it; the
+  // current local rotation when the target is where this transform is.
+  Quaternion LookAtLocalRotation(const Vector3& target, const Vector3& world_up = vec3::up) const;
   void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
 
   // Hierarchy. SetParent keeps the world pose unless world_position_stays is false.
@@ -116,6 +119,8 @@ class Transform final : public Component {
   mutable std::uint64_t position_at_ = 0, rotation_at_ = 0;
   mutable Vector3 world_position_{0.f};
   mutable Quaternion world_rotation_{1.f, 0.f, 0.f, 0.f};
+  mutable std::uint64_t matrix_at_ = 0;
+  mutable Matrix4x4 world_matrix_{1.f};
 };
 
 }  // namespace engine
