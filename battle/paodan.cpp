@@ -83,10 +83,20 @@ void paodan::DeviceStep(const Vector3& p) {
   if (p.y <= 0.f) luoshui(transform().position());
 }
 
+bool paodan::LookAheadMayHit(const Vector3& p) const {
+  // Every segment tested below lies inside the box of its end points, so a collider none of them
+  // could meet stays outside the sphere round that box; one query then stands for the seven casts
+  // while the shell is in open water. The margin is far above the casts' rounding.
+  engine::Bounds box(p, Vector3(0.f));
+  for (float k : kLookAhead) box.Encapsulate(CalcPosition(t + k));
+  constexpr float kMargin = 0.01f;
+  return engine::Physics::CheckSphere(box.center, engine::Magnitude(box.extents) + kMargin, pengzhuang);
+}
+
 void paodan::OnlineStep(const Vector3& p) {
   // Every device looks a little ahead along the shell's path and reports the first hit it sees;
   // the server takes the first plausible report.
-  if (!isbaozha) {
+  if (!isbaozha && LookAheadMayHit(p)) {
     Vector3 q = p;
     for (float k : kLookAhead) {
       const Vector3 pk = CalcPosition(t + k);
