@@ -1,6 +1,7 @@
 #include "battle/paodan.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "battle/game_controller.h"
 #include "battle/playing_button.h"
@@ -84,13 +85,19 @@ void paodan::DeviceStep(const Vector3& p) {
 }
 
 bool paodan::LookAheadMayHit(const Vector3& p) const {
-  // Every segment tested below lies inside the box of its end points, so a collider none of them
-  // could meet stays outside the sphere round that box; one query then stands for the seven casts
-  // while the shell is in open water. The margin is far above the casts' rounding.
-  engine::Bounds box(p, Vector3(0.f));
-  for (float k : kLookAhead) box.Encapsulate(CalcPosition(t + k));
+  // The casts below follow the arc from `p` through the look-ahead points. Those segments stay
+  // within the arc's sag, g T^2 / 8 for a span T, of the chord from `p` to the last point; so a
+  // sphere of that radius swept along the chord meets everything they could, and one sweep stands
+  // for the seven casts while the shell is in open water. The margin is far above the sweep's
+  // rounding.
+  constexpr float kSpan = kLookAhead[std::size(kLookAhead) - 1];
   constexpr float kMargin = 0.01f;
-  return engine::Physics::CheckSphere(box.center, engine::Magnitude(box.extents) + kMargin, pengzhuang);
+  const Vector3 end = CalcPosition(t + kSpan);
+  const Vector3 chord = end - p;
+  const float length = engine::Magnitude(chord);
+  if (!(length > kMargin)) return true;
+  const float sag = std::fabs(g) * kSpan * kSpan / 8.f;
+  return engine::Physics::SphereCast(p, sag + kMargin, chord / length, length, pengzhuang, /*hit_inside_start=*/true);
 }
 
 void paodan::OnlineStep(const Vector3& p) {

@@ -163,6 +163,7 @@ TEST_F(WeaponsTest, OnlineLookAheadSeesWhatLiesOnItsPath) {
       {"beside the last stretch", 3.5f, 0.6f, 0.f, false},
       {"beyond the look-ahead", 5.f, 0.f, 0.f, false},
       {"under the path's arc", 2.f, 0.f, 5.05f, true},
+      {"in the arc's rise above the straight line to its end", 2.f, 0.f, 5.33f, true},
       {"above the path's arc", 2.f, 0.f, 5.4f, false},
   };
   for (const Case& c : cases) {
