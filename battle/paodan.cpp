@@ -1,6 +1,7 @@
 #include "battle/paodan.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "battle/game_controller.h"
 #include "battle/playing_button.h"
@@ -83,10 +84,26 @@ void paodan::DeviceStep(const Vector3& p) {
   if (p.y <= 0.f) luoshui(transform().position());
 }
 
+bool paodan::LookAheadMayHit(const Vector3& p) const {
+  // The casts below follow the arc from `p` through the look-ahead points. Those segments stay
+  // within the arc's sag, g T^2 / 8 for a span T, of the chord from `p` to the last point; so a
+  // sphere of that radius swept along the chord meets everything they could, and one sweep stands
+  // for the seven casts while the shell is in open water. The margin is far above the sweep's
+  // rounding.
+  constexpr float kSpan = kLookAhead[std::size(kLookAhead) - 1];
+  constexpr float kMargin = 0.01f;
+  const Vector3 end = CalcPosition(t + kSpan);
+  const Vector3 chord = end - p;
+  const float length = engine::Magnitude(chord);
+  if (!(length > kMargin)) return true;
+  const float sag = std::fabs(g) * kSpan * kSpan / 8.f;
+  return engine::Physics::SphereCast(p, sag + kMargin, chord / length, length, pengzhuang, /*hit_inside_start=*/true);
+}
+
 void paodan::OnlineStep(const Vector3& p) {
   // Every device looks a little ahead along the shell's path and reports the first hit it sees;
   // the server takes the first plausible report.
-  if (!isbaozha) {
+  if (!isbaozha && LookAheadMayHit(p)) {
     Vector3 q = p;
     for (float k : kLookAhead) {
       const Vector3 pk = CalcPosition(t + k);

@@ -45,4 +45,6 @@ class paodan : public engine::Component {
  private:
   void DeviceStep(const engine::Vector3& p);
   void OnlineStep(const engine::Vector3& p);
+  // False when no collider the look-ahead tests could be met by its path from `p`.
+  bool LookAheadMayHit(const engine::Vector3& p) const;
 };

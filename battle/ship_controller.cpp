@@ -429,9 +429,14 @@ void ShipController::OnlineCopy() {
   max_hp = static_cast<float>(en->max_hp);
   EGameObject* e = en->entity();
   if (e == nullptr) return;
-  kills = e->intOf("kills").value_or(kills);
-  death = e->intOf("death").value_or(death);
-  damage = e->intOf("damage").value_or(damage);
+  // Read by name only when a property changed; the copy itself is made every step, so a score
+  // changed on this side is put back as before.
+  if (e->propertyRevision() != online_scores_.revision) {
+    online_scores_ = {e->propertyRevision(), e->intOf("kills"), e->intOf("death"), e->intOf("damage")};
+  }
+  kills = online_scores_.kills.value_or(kills);
+  death = online_scores_.death.value_or(death);
+  damage = online_scores_.damage.value_or(damage);
 }
 
 Ref<engine::Transform> ShipController::NearestLiving() const {

@@ -2,7 +2,9 @@
 // One ship of a battle (the player's, an ally, an enemy unit or a fixed turret): its stats, live
 // state, movement, AI, damage, sinking, visibility and wake. Steered by the HUD (isPlayer), by
 // the ship AI (ai), or, online, by its entity mirror (neither).
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -141,6 +143,11 @@ class ShipController : public engine::Component {
   void RemoteStep();
   // Online: hit points from the mirror, scores from the entity.
   void OnlineCopy();
+  // The scores as last read from the entity, valid while its property revision is this one.
+  struct OnlineScores {
+    std::uint64_t revision = 0;
+    std::optional<int> kills, death, damage;
+  } online_scores_;
   void BuildWake();
   // A sphere probe against `ll` from `origin` along `dir`.
   bool Probe(const engine::Vector3& origin, const engine::Vector3& dir, float distance) const;

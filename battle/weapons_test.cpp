@@ -146,6 +146,44 @@ TEST_F(WeaponsTest, ABurstBelowTheSeaMakesOneExplosionAndNoSplash) {
   EXPECT_EQ(game().paodans.size(), static_cast<std::size_t>(GameController::kShellPool));
 }
 
+// In a battle the server runs, a shell only looks ahead along its path and flags the first thing
+// it would meet there; that look-ahead must see a rock anywhere on it, and nothing beside or beyond.
+TEST_F(WeaponsTest, OnlineLookAheadSeesWhatLiesOnItsPath) {
+  struct Case {
+    const char* what;
+    float z;  // along the path: the shell covers 10 units a second, the look-ahead 0.35 s
+    float x;  // beside the path
+    float bottom;
+    bool seen;
+  };
+  const Case cases[] = {
+      {"just ahead", 0.8f, 0.f, 0.f, true},
+      {"in the last stretch", 3.5f, 0.f, 0.f, true},
+      {"in the last stretch, off its centre", 3.5f, 0.08f, 0.f, true},
+      {"beside the last stretch", 3.5f, 0.6f, 0.f, false},
+      {"beyond the look-ahead", 5.f, 0.f, 0.f, false},
+      {"under the path's arc", 2.f, 0.f, 5.05f, true},
+      {"in the arc's rise above the straight line to its end", 2.f, 0.f, 5.33f, true},
+      {"above the path's arc", 2.f, 0.f, 5.4f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sandbox(3);
+    game().ai = false;
+    auto rock = GameObject::Create("rock");
+    rock->layer(engine::Layers::shan);
+    rock->transform().position(Vector3(c.x, 0, c.z));
+    auto prism = rock->AddComponent<engine::PrismCollider>();
+    prism->MakeCylinder(0.1f, 10.f);
+    prism->bottom(c.bottom);
+    // Level at 5 units high after a second; on the way the arc rises about 0.28 above that.
+    auto s = Shell(Vector3(0, 5, 0));
+    s->go(Vector3(0, 5, 0), Vector3(0, 5, 10), 1.f, 0.f, 10.f);
+    Step(kDt);
+    EXPECT_EQ(s->isbaozha, c.seen);
+  }
+}
+
 // --- Turrets ---------------------------------------------------------------------------------------
 
 class TurretTest : public WeaponsTest {

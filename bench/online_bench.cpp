@@ -2,8 +2,9 @@
 // from the loading screen through the login, sign-up, menus and a full match of six ships (five
 // of them bots this client steers) to the result and the account back, with the development
 // server stepped on the same simulated clock. "speedup" is game seconds per real second,
-// "cpu_speedup" game seconds per CPU second of this thread (the whole run, the server's password
-// hashes included, is on it).
+// "cpu_speedup" game seconds per CPU second of this thread (the whole run is on it). The sign-up's
+// password hash is made cheap here: its cost is set for security, paid once per account on a
+// worker of a real server, and says nothing of the match; BM_SignUpPasswordHash shows it.
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -15,6 +16,7 @@
 
 #include "app/online_run.h"
 #include "engine/prefs.h"
+#include "server/password.h"
 #include "server/settings.h"
 
 namespace {
@@ -38,6 +40,9 @@ void PlayOnlineMatch(benchmark::State& state, double battle_seconds) {
   o.game.data_dir = dir.string();
   server::Settings settings;
   settings.battle_seconds = battle_seconds;
+  const server::Settings fast = server::FastSettings();
+  settings.scrypt_n = fast.scrypt_n;
+  settings.scrypt_r = fast.scrypt_r;
   double game_seconds = 0, real_seconds = 0, cpu_seconds = 0;
   int frames = 0;
   for (auto _ : state) {
@@ -77,5 +82,13 @@ void PlayOnlineMatch(benchmark::State& state, double battle_seconds) {
 // The play settings: a five-minute battle after the queue and the countdown.
 void BM_OnlineMatchInProcess(benchmark::State& state) { PlayOnlineMatch(state, 300.0); }
 BENCHMARK(BM_OnlineMatchInProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The password hash the server makes at a sign-up, with the play settings.
+void BM_SignUpPasswordHash(benchmark::State& state) {
+  const server::Settings s;
+  for (auto _ : state)
+    benchmark::DoNotOptimize(server::HashPassword("a password", server::ScryptParams{s.scrypt_n, s.scrypt_r, s.scrypt_p}));
+}
+BENCHMARK(BM_SignUpPasswordHash)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -156,9 +156,13 @@ void NGUIPlayerItem::Update() {
   if (!bound) return;
   net::Entity* e = online::FindEntity(en.id);
   if (!e) return;
-  if (killcount) killcount->text(PropertyShown(*e, "kills"));
-  if (playername) playername->text(battle::EscapeMarkup(PropertyShown(*e, "name")));
-  if (deathcount) deathcount->text(PropertyShown(*e, "death"));
+  // The texts are made again only when a property changed; they are set every frame as before.
+  if (e->propertyRevision() != shown_.revision)
+    shown_ = {e->propertyRevision(), PropertyShown(*e, "kills"), battle::EscapeMarkup(PropertyShown(*e, "name")),
+              PropertyShown(*e, "death")};
+  if (killcount) killcount->text(shown_.kills);
+  if (playername) playername->text(shown_.name);
+  if (deathcount) deathcount->text(shown_.death);
 }
 
 void NGUIPlayerItem::OnDestroy() { net::Event::deregisterOut(this); }

@@ -2,6 +2,7 @@
 // The online battle's HUD parts of the lobby: the matching panel shown while the server gathers
 // the match (the selected ship, a random tip and the waiting clock "01:05"), and the scoreboard
 // rows bound to the players' battle avatars.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -68,4 +69,11 @@ class NGUIPlayerItem : public engine::Component {
   void init();
   void setEntity(engine::EntityId entity);
   void MVPGET(int entity_id);
+
+ private:
+  // The row's texts as last made from the entity, valid while its property revision is this one.
+  struct Shown {
+    std::uint64_t revision = 0;
+    std::string kills, name, death;
+  } shown_;
 };

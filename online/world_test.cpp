@@ -138,6 +138,36 @@ TEST_F(WorldTest, ThePlayersShipIsBuiltFromItsAvatar) {
   EXPECT_FLOAT_EQ(ship->max_hp, 1000.f);
 }
 
+TEST_F(WorldTest, AShipsScoresFollowItsEntity) {
+  Player();
+  ShipController* ship = ShipOf(10);
+  ASSERT_NE(ship, nullptr);
+  game().ui->start = true;
+  Frame();
+  EXPECT_EQ(ship->kills, 0);
+  // Each update shows on the next step, whichever property changed last.
+  Set(10, "kills", V(2));
+  Frame();
+  EXPECT_EQ(ship->kills, 2);
+  Set(10, "damage", V(350));
+  Set(10, "death", V(1));
+  Frame();
+  EXPECT_EQ(ship->kills, 2);
+  EXPECT_EQ(ship->death, 1);
+  EXPECT_EQ(ship->damage, 350);
+  // A count this side made up is put back to the server's at the next step.
+  ship->kills = 7;
+  Frame();
+  EXPECT_EQ(ship->kills, 2);
+  // A value that is no whole number leaves the ship's own.
+  Set(10, "kills", V("many"));
+  Frame();
+  EXPECT_EQ(ship->kills, 2);
+  Set(10, "kills", V(3));
+  Frame();
+  EXPECT_EQ(ship->kills, 3);
+}
+
 TEST_F(WorldTest, OtherShipsJoinTheirSide) {
   Player();
   Enter(11, "Avatar", ShipProps(10004, 0, "mate"), Vector3(1.f, 0.f, 1.f), Vector3(0.f, 0.f, -90.f));

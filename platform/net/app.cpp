@@ -818,7 +818,13 @@ void App::removeEntity(std::int32_t id) {
   if (State().client->player_id == id) State().client->player_id = 0;
 }
 
-Entity* App::findEntity(std::int32_t id) { return entityRef(id).get(); }
+Entity* App::findEntity(std::int32_t id) {
+  // No shared_ptr copy: the caller holds no reference either way.
+  std::lock_guard lock(State().mutex);
+  if (!State().client) return nullptr;
+  auto it = State().client->entities.find(id);
+  return it == State().client->entities.end() ? nullptr : it->second.get();
+}
 
 std::shared_ptr<Entity> App::entityRef(std::int32_t id) {
   std::lock_guard lock(State().mutex);

@@ -1,5 +1,6 @@
 #include "net/codec.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -88,8 +89,11 @@ class Writer {
   void Fixed(T v) {
     using U = std::make_unsigned_t<T>;
     U u = static_cast<U>(v);
+    const std::size_t at = out_.size();
+    out_.resize(at + sizeof(T));
+    std::uint8_t* p = out_.data() + at;
     for (std::size_t i = 0; i < sizeof(T); ++i) {
-      out_.push_back(static_cast<std::uint8_t>(u & 0xFF));
+      p[i] = static_cast<std::uint8_t>(u & 0xFF);
       if constexpr (sizeof(T) > 1) u = static_cast<U>(u >> 8);
     }
   }
@@ -273,9 +277,14 @@ void Body(Writer& w, const msg::TickAck& m) {
   w.Fixed(m.seq);
 }
 
+constexpr std::size_t kSmallFrame = 64;
+
 template <class Message>
 void EncodeAny(const Message& message, engine::Bytes& out, std::size_t max_frame) {
   const std::size_t start = out.size();
+  // Room for the small frames that make most of the traffic, in one allocation; a buffer that
+  // collects frames still grows geometrically.
+  if (out.capacity() - start < kSmallFrame) out.reserve(std::max(start + kSmallFrame, 2 * out.capacity()));
   try {
     out.resize(start + kHeaderSize);
     Writer w(out);

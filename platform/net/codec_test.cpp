@@ -111,6 +111,25 @@ TEST(Codec, MoveHasAFixedLittleEndianLayout) {
   EXPECT_EQ((Bytes{frame.begin() + 9, frame.begin() + 13}), (Bytes{0x00, 0x00, 0x80, 0x3F}));  // 1.0f
 }
 
+// A sender may gather frames in one buffer: each lands after the last whole, as it would alone.
+TEST(Codec, FramesAppendToOneBuffer) {
+  const std::vector<msg::ServerMessage> messages = {
+      msg::Position{5, Vector3(1, 2, 3), Vector3(0, 0, 90), true},
+      msg::Call{5, "onReqRankList", {Nested(7), Value(std::string(300, 'r'))}},
+      msg::TickAck{77},
+  };
+  for (std::size_t start : {0u, 3u, 61u, 200u}) {
+    Bytes out(start, 7);
+    Bytes expected = out;
+    for (const auto& m : messages) {
+      Encode(m, out);
+      const Bytes alone = EncodeFrame(m);
+      expected.insert(expected.end(), alone.begin(), alone.end());
+    }
+    EXPECT_EQ(out, expected) << start;
+  }
+}
+
 TEST(Codec, LimitsAreExactOnBothSides) {
   // At the limit encodes and decodes; one past it is refused by the encoder.
   const std::string text(kMaxText, 'x');

@@ -1,5 +1,6 @@
 #include "net/entity.h"
 
+#include <atomic>
 #include <exception>
 
 #include "engine/log.h"
@@ -8,7 +9,13 @@
 namespace net {
 namespace {
 constexpr std::string_view kChannel = "net";
+
+// One sequence for all entities, so that an entity made where another one was has new numbers.
+std::uint64_t NextRevision() {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
+}  // namespace
 
 EntityKind KindOfClass(std::string_view class_name) {
   if (class_name == "Account") return EntityKind::Account;
@@ -17,7 +24,7 @@ EntityKind KindOfClass(std::string_view class_name) {
 }
 
 Entity::Entity(std::int32_t id, std::string class_name)
-    : id_(id), class_name_(std::move(class_name)), kind_(KindOfClass(class_name_)) {}
+    : id_(id), class_name_(std::move(class_name)), kind_(KindOfClass(class_name_)), revision_(NextRevision()) {}
 
 bool Entity::isPlayer() const { return id_ != 0 && App::playerId() == id_; }
 
@@ -34,6 +41,7 @@ void Entity::setProperty(std::string_view name, engine::Value value, bool notify
   } else {
     properties_.Set(std::string(name), std::move(value));
   }
+  revision_ = NextRevision();
   if (!notify) return;
   const std::string setter = "set_" + std::string(name);
   if (hasMethod(setter)) callMethod(setter, {std::move(old)});

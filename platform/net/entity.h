@@ -68,6 +68,9 @@ class Entity {
   // properties of a new entity do not.
   void setProperty(std::string_view name, engine::Value value, bool notify = true);
   const engine::ValueMap& properties() const { return properties_; }
+  // Changes whenever a property is stored, and differs between entities: a reader that saw the same
+  // number on the same entity knows its properties are as they were.
+  std::uint64_t propertyRevision() const { return revision_; }
 
   // --- Server-called methods, by name ---
   // Adds (or replaces) a method; its parameters are checked against each call's arguments.
@@ -104,6 +107,7 @@ class Entity {
   std::string class_name_;
   EntityKind kind_;
   engine::ValueMap properties_;
+  std::uint64_t revision_;
   std::map<std::string, Bound, std::less<>> methods_;
 
   mutable std::mutex place_mutex_;

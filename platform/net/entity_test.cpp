@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -119,6 +120,32 @@ TEST_F(NetClientTest, PropertyUpdatesRunTheSetterWithTheOldValue) {
   ship.setProperty("HP", 70);
   EXPECT_EQ(ship.properties().size(), 3u);
   EXPECT_EQ(ship.hp_changes.back(), Value(80));
+}
+
+// Readers that keep what they made of the properties trust the revision to tell them of every store.
+TEST_F(NetClientTest, EveryPropertyStoreGivesANewRevision) {
+  Ship a(9), b(10);
+  EXPECT_NE(a.propertyRevision(), b.propertyRevision());
+  std::vector<std::uint64_t> seen{a.propertyRevision(), b.propertyRevision()};
+  const auto changed = [&](const Ship& s) {
+    const std::uint64_t r = s.propertyRevision();
+    const bool fresh = std::find(seen.begin(), seen.end(), r) == seen.end();
+    seen.push_back(r);
+    return fresh;
+  };
+  a.setProperty("HP", 100, /*notify=*/false);
+  EXPECT_TRUE(changed(a));
+  a.setProperty("HP", 100);  // the same value stored again still counts
+  EXPECT_TRUE(changed(a));
+  b.setProperty("name", "Tom");
+  EXPECT_TRUE(changed(b));
+  const std::uint64_t before = a.propertyRevision();
+  (void)a.getProperty("HP");
+  (void)a.property<std::int32_t>("HP");
+  EXPECT_EQ(a.propertyRevision(), before);  // reads change nothing
+  // A new entity never starts on a number an older one had.
+  auto c = std::make_unique<Ship>(9);
+  EXPECT_TRUE(changed(*c));
 }
 
 TEST_F(NetClientTest, TypedPropertyReadsNameWhatIsWrong) {
