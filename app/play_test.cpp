@@ -254,6 +254,50 @@ TEST(PlayOnline, AGoldPackGoesThroughTheHostAndIsConfirmedByTheServer) {
   }
 }
 
+// The process ends between the store's answer and the server's: the pack stays queued in the
+// player's store, and the next start reports it until the server confirms it.
+TEST(PlayOnline, AGoldPackBoughtJustBeforeARestartIsCreditedAfterIt) {
+  const std::string dir = Folder("gold_restart");
+  const Outcome first = PlayScript(
+      "until state MainPage 10\n"
+      "wait 8\n"
+      "click main_money_2_button\n"
+      "wait 0.6\n"
+      "click gold_pack_1/purchase_bg\n"
+      "quit\n",
+      {"--online", "--data-dir", dir});
+  ASSERT_EQ(first.code, 0) << first.out;
+  EXPECT_TRUE(Has(first.out, "host: purchase(6)")) << first.out;
+  EXPECT_TRUE(Has(first.out, "host message: AndroidReceiver.Purchase(6)")) << first.out;
+  EXPECT_FALSE(Has(first.out, "server event: onResouceChange")) << first.out;
+  EXPECT_TRUE(Has(first.out, "summary: wait_list [], chongzhi_list [buck01]")) << first.out;
+
+  const Outcome second = PlayScript(
+      "look\n"
+      "until state MainPage 10\n"
+      "wait 20\n"
+      "expect text money2_txt 40\n"
+      "look\n",
+      {"--online", "--data-dir", dir});
+  EXPECT_EQ(second.code, 0) << second.out;
+  const std::string& t = second.out;
+  EXPECT_TRUE(Has(t, "  wait_list [], chongzhi_list [buck01]")) << "not kept across the restart\n" << t;
+  const char* road[] = {"server event: login accepted", "server call: Recharge(\"buck01\")",
+                        "server event: onResouceChange", "chongzhi_list []", "balances: silver 5000, gold 40",
+                        "title bar: gold rolls from ", " to 40", "title bar: gold 40", "  wait_list [], chongzhi_list []"};
+  std::size_t at = 0;
+  for (const char* step : road) {
+    const std::size_t found = t.find(step, at);
+    EXPECT_NE(found, std::string::npos) << "missing, in order: " << step << "\n" << t;
+    if (found != std::string::npos) at = found;
+  }
+  // Reported until confirmed, and not again after: the rest of the run sends no more.
+  std::size_t sent = 0;
+  for (std::size_t i = t.find("server call: Recharge("); i != std::string::npos; i = t.find("server call: Recharge(", i + 1))
+    ++sent;
+  EXPECT_EQ(sent, 1u) << t;
+}
+
 TEST(PlayOnline, TheRankPageAsksTheServerForTheLadder) {
   const std::string dir = Folder("online");
   Outcome r = PlayScript(
