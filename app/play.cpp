@@ -575,7 +575,7 @@ class Session {
     int target = 0;
     bool rolling = false;
   };
-  Counter counters_[2] = {{"silver", "money1_txt", {}, 0, false}, {"gold", "money2_txt", {}, 0, false}};
+  Counter counters_[2] = {{"silver", "title_bar/money1_txt", {}, 0, false}, {"gold", "title_bar/money2_txt", {}, 0, false}};
   void TitleBar(bool new_menu);
 };
 

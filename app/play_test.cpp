@@ -283,8 +283,8 @@ TEST(PlayOnline, AGoldPackBoughtJustBeforeARestartIsCreditedAfterIt) {
   const std::string& t = second.out;
   EXPECT_TRUE(Has(t, "  wait_list [], chongzhi_list [buck01]")) << "not kept across the restart\n" << t;
   const char* road[] = {"server event: login accepted", "server call: Recharge(\"buck01\")",
-                        "server event: onResouceChange", "chongzhi_list []", "balances: silver 5000, gold 40",
-                        "title bar: gold rolls from ", " to 40", "title bar: gold 40", "  wait_list [], chongzhi_list []"};
+                        "server event: onResouceChange", "balances: silver 5000, gold 40", "chongzhi_list []",
+                        "title bar: gold rolls from 20 to 40", "title bar: gold 40", "  wait_list [], chongzhi_list []"};
   std::size_t at = 0;
   for (const char* step : road) {
     const std::size_t found = t.find(step, at);

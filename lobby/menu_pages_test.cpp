@@ -365,3 +365,46 @@ TEST_F(MenuTest, TheTypedNameIsCutToTenThenFiltered) {
 
 }  // namespace
 }  // namespace lobby::testing
+
+namespace lobby::testing {
+namespace {
+
+// --- Mission choice ---
+
+// The chapter's items show the best stars and the lock; the detail shows the current mission's
+// three objectives. Shown afresh each time the page opens.
+TEST_F(MenuTest, MissionItemsShowTheBestStarsAndTheDetailTheTasksMet) {
+  MainButton& menu = Launch();
+  MyEnvironment& env = Env();
+  Korvel::Info::LevelInfo& one = *env.getLevel(1);
+  one.have = one.complete = 1;
+  one.stars = 2;
+  one.star_1 = 1;
+  one.star_2 = 0;
+  one.star_3 = 1;
+  env.getLevel(2)->have = 0;
+  env.scene = 0;
+  env.Level(1);
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    menu.Change(S::MainPage);
+    menu.Change(S::level);
+    StepSeconds(0.1f);
+    const char* item = "level_item_1/item_marks/";
+    EXPECT_FALSE(ui::harness::Find(std::string(item) + "lock_panel")->activeInHierarchy());
+    EXPECT_TRUE(ui::harness::Find(std::string(item) + "level_star1_on")->activeInHierarchy());
+    EXPECT_TRUE(ui::harness::Find(std::string(item) + "level_star2_on")->activeInHierarchy());
+    EXPECT_FALSE(ui::harness::Find(std::string(item) + "level_star3_on")->activeInHierarchy());
+    EXPECT_TRUE(ui::harness::Find(std::string(item) + "level_chosen")->activeInHierarchy());
+    EXPECT_TRUE(ui::harness::Find("level_item_2/item_marks/lock_panel")->activeInHierarchy()) << "mission 2 is locked";
+    EXPECT_FALSE(ui::harness::Find("level_item_2/item_marks/level_chosen")->activeInHierarchy());
+    const char* detail = "level_detail/detail_marks/";
+    EXPECT_TRUE(ui::harness::Find(std::string(detail) + "level_star1_on")->activeInHierarchy());
+    EXPECT_FALSE(ui::harness::Find(std::string(detail) + "level_star2_on")->activeInHierarchy());
+    EXPECT_TRUE(ui::harness::Find(std::string(detail) + "level_star3_on")->activeInHierarchy());
+    EXPECT_EQ(ui::harness::Text("level_item_1/level_id").value_or(""), "MISSION 1 - 1");
+  }
+}
+
+}  // namespace
+}  // namespace lobby::testing
