@@ -29,6 +29,7 @@
 #include "battle/ship_controller.h"
 #include "content/level_info.h"
 #include "core/ngui_click.h"
+#include "core/num_scroll.h"
 #include "content/my_environment.h"
 #include "content/scene_manager.h"
 #include "engine/audio.h"
@@ -553,6 +554,16 @@ class Session {
   bool battle_told_ = false;
   bool menu_started_ = false;
   std::int64_t menu_id_ = 0;
+  // The title bar's two rolling balances, as the player sees them.
+  struct Counter {
+    const char* name;
+    const char* label;
+    engine::Ref<NumScroll> scroll;
+    int target = 0;
+    bool rolling = false;
+  };
+  Counter counters_[2] = {{"silver", "title_bar/money1_txt", {}, 0, false}, {"gold", "title_bar/money2_txt", {}, 0, false}};
+  void TitleBar(bool new_menu);
 };
 
 void Session::Stop() {
@@ -704,7 +715,8 @@ void Session::Menu() {
   MainButton* m = MainButton::instance.get();
   if (!m) return;
   // Every state change, Playing included (its scene change follows within the frame).
-  if (m->GetInstanceID() != menu_id_) {
+  const bool new_menu = m->GetInstanceID() != menu_id_;
+  if (new_menu) {
     menu_id_ = m->GetInstanceID();
     if (!m->low) {
       states_.insert(static_cast<int>(m->now));
@@ -739,6 +751,31 @@ void Session::Menu() {
   if (spinner != spinner_) {
     spinner_ = spinner;
     Line(std::string("spinner ") + (spinner ? "on" : "off"));
+  }
+  if (!m->low) TitleBar(new_menu);
+}
+
+// A balance shown at once is no news; a roll is told where it starts and where it comes to rest.
+void Session::TitleBar(bool new_menu) {
+  for (Counter& c : counters_) {
+    if (new_menu) {
+      auto go = ui::harness::Find(c.label);
+      c.scroll = go ? go->GetComponent<NumScroll>() : engine::Ref<NumScroll>();
+      c.target = c.scroll ? c.scroll->target_num : 0;
+      c.rolling = false;
+    }
+    if (!c.scroll) continue;
+    const NumScroll& n = *c.scroll;
+    if (n.target_num != c.target) {
+      c.target = n.target_num;
+      c.rolling = n.time > 0.f;
+      if (c.rolling)
+        Line(std::string("title bar: ") + c.name + " rolls from " + std::to_string(n.now_num) + " to " +
+             std::to_string(n.target_num));
+    } else if (c.rolling && n.time <= 0.f) {
+      c.rolling = false;
+      Line(std::string("title bar: ") + c.name + " " + std::to_string(n.now_num));
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 
@@ -221,20 +222,33 @@ TEST(PlayShell, AWellBehavedReplOnPipedInput) {
 namespace naval::app {
 namespace {
 
+// Each part found after the one before it (a part may share a line with the one before).
+void ExpectInOrder(const std::string& t, std::initializer_list<const char*> parts) {
+  std::size_t at = 0;
+  for (const char* part : parts) {
+    const std::size_t found = t.find(part, at);
+    EXPECT_NE(found, std::string::npos) << "missing, in order: " << part << "\n" << t;
+    if (found != std::string::npos) at = found;
+  }
+}
+
 std::string Folder(const std::string& name) {
   const std::string dir = ::testing::TempDir() + "/play_" + name;
   std::filesystem::remove_all(dir);
   return dir;
 }
 
+// Logged in, on the gold packs, the first one bought.
+const std::string kBuyAGoldPack =
+    "until state MainPage 10\n"
+    "wait 8\n"
+    "click main_money_2_button\n"
+    "expect state Recharge_2\n"
+    "wait 0.6\n"
+    "click gold_pack_1/purchase_bg\n";
+
 TEST(PlayOnline, AGoldPackGoesThroughTheHostAndIsConfirmedByTheServer) {
-  Outcome r = PlayScript(
-      "until state MainPage 10\n"
-      "wait 8\n"
-      "click main_money_2_button\n"
-      "expect state Recharge_2\n"
-      "wait 0.6\n"
-      "click gold_pack_1/purchase_bg\n"
+  Outcome r = PlayScript(kBuyAGoldPack +
       "wait 6\n"
       "expect text money2_txt 40\n",
       {"--online"});
@@ -243,15 +257,40 @@ TEST(PlayOnline, AGoldPackGoesThroughTheHostAndIsConfirmedByTheServer) {
   EXPECT_TRUE(Has(t, "host message: AndroidReceiver.Purchase(6)")) << t;
   // The host's call and the client's report land in one frame, in no fixed order of lines.
   EXPECT_TRUE(Has(t, "host: purchase(6)")) << t;
-  const char* road[] = {"server event: login accepted", "balances: silver 5000, gold 20",
-                        "server call: Recharge(\"buck01\")", "chongzhi_list [buck01]",
-                        "server event: onResouceChange", "balances: silver 5000, gold 40", "chongzhi_list []"};
-  std::size_t at = 0;
-  for (const char* step : road) {
-    const std::size_t found = t.find(step, at);
-    EXPECT_NE(found, std::string::npos) << "missing, in order: " << step << "\n" << t;
-    if (found != std::string::npos) at = found;
-  }
+  ExpectInOrder(t, {"server event: login accepted", "balances: silver 5000, gold 20", "server call: Recharge(\"buck01\")",
+                    "chongzhi_list [buck01]", "server event: onResouceChange", "balances: silver 5000, gold 40",
+                    "chongzhi_list []"});
+}
+
+// The process ends between the store's answer and the server's: the pack stays queued in the
+// player's store, and the next start reports it until the server confirms it.
+TEST(PlayOnline, AGoldPackBoughtJustBeforeARestartIsCreditedAfterIt) {
+  const std::string dir = Folder("gold_restart");
+  const Outcome first = PlayScript(kBuyAGoldPack + "quit\n", {"--online", "--data-dir", dir});
+  ASSERT_EQ(first.code, 0) << first.out;
+  EXPECT_TRUE(Has(first.out, "host: purchase(6)")) << first.out;
+  EXPECT_TRUE(Has(first.out, "host message: AndroidReceiver.Purchase(6)")) << first.out;
+  EXPECT_FALSE(Has(first.out, "server event: onResouceChange")) << first.out;
+  EXPECT_TRUE(Has(first.out, "summary: wait_list [], chongzhi_list [buck01]")) << first.out;
+
+  const Outcome second = PlayScript(
+      "look\n"
+      "until state MainPage 10\n"
+      "wait 20\n"
+      "expect text money2_txt 40\n"
+      "look\n",
+      {"--online", "--data-dir", dir});
+  EXPECT_EQ(second.code, 0) << second.out;
+  const std::string& t = second.out;
+  EXPECT_TRUE(Has(t, "  wait_list [], chongzhi_list [buck01]")) << "not kept across the restart\n" << t;
+  ExpectInOrder(t, {"server event: login accepted", "server call: Recharge(\"buck01\")", "server event: onResouceChange",
+                    "balances: silver 5000, gold 40", "chongzhi_list []", "title bar: gold rolls from 20 to 40",
+                    "title bar: gold 40", "  wait_list [], chongzhi_list []"});
+  // Reported until confirmed, and not again after: the rest of the run sends no more.
+  std::size_t sent = 0;
+  for (std::size_t i = t.find("server call: Recharge("); i != std::string::npos; i = t.find("server call: Recharge(", i + 1))
+    ++sent;
+  EXPECT_EQ(sent, 1u) << t;
 }
 
 TEST(PlayOnline, TheRankPageAsksTheServerForTheLadder) {

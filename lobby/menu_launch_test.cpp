@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "content/my_environment.h"
@@ -11,6 +12,7 @@
 #include "engine/time.h"
 #include "lobby/menu_test_fixture.h"
 #include "ui/harness.h"
+#include "ui/label.h"
 
 namespace lobby::testing {
 namespace {
@@ -126,6 +128,83 @@ TEST_F(MenuTest, NoClickableNameTripsASecondDispatchRule) {
         if (name.find(p) != std::string::npos) hits.push_back(p);
       EXPECT_LE(hits.size(), 1u) << scene << ": " << name << " carries " << hits.size() << " dispatch words";
     }
+  }
+}
+
+}  // namespace
+}  // namespace lobby::testing
+
+namespace lobby::testing {
+namespace {
+
+float Signed(float degrees) { return degrees > 180.f ? degrees - 360.f : degrees; }
+
+// The preview turns with the spin speed, slows down by itself, and its pitch stays in -8..50.
+TEST_F(MenuTest, ThePreviewSpinSlowsDownAndKeepsItsPitch) {
+  MainButton& menu = Launch();
+  struct Row {
+    const char* what;
+    engine::Vector3 velocity;
+    float pitch;  // where the pitch comes to rest
+    bool turns;   // the yaw moves
+  };
+  const Row rows[] = {
+      {"tilted up to the limit", {-90.f, 0.f, 0.f}, 50.f, false},
+      {"tilted down to the limit", {90.f, 0.f, 0.f}, -8.f, false},
+      {"turned about", {0.f, 90.f, 0.f}, 0.f, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    menu.Change(S::Shop_1);
+    menu.Change(S::MainPage);  // the pivot back at (0, 124, 0)
+    ASSERT_NEAR(Signed(menu.cm->eulerAngles().x), 0.f, 1e-3f);
+    const float yaw = menu.cm->eulerAngles().y;
+    menu.velocity = row.velocity;
+    StepSeconds(8.f);
+    EXPECT_LE(engine::SqrMagnitude(menu.velocity), 1.f) << "the spin did not slow down";
+    EXPECT_NEAR(Signed(menu.cm->eulerAngles().x), row.pitch, 1e-3f);
+    const float turned = std::fabs(Signed(menu.cm->eulerAngles().y - yaw));
+    if (row.turns)
+      EXPECT_GT(turned, 45.f);
+    else
+      EXPECT_NEAR(turned, 0.f, 1e-3f);
+  }
+}
+
+// What opens by itself after the start: the rank reward only on the main page, the lost
+// connection's message on any page; a result's wait holds both back.
+TEST_F(MenuTest, PopupsThatOpenByThemselves) {
+  MainButton& menu = Launch();
+  MyEnvironment& env = MyEnvironment::GetInstance();
+  struct Row {
+    const char* what;
+    S state;
+    bool rank_bonus, lost;
+    float wait;
+    S after;
+    const char* pop;
+  };
+  const Row rows[] = {
+      {"a rank reward on the shop page waits", S::Shop_1, true, false, 0.f, S::Shop_1, ""},
+      {"a rank reward on the main page", S::MainPage, true, false, 0.f, S::rank_bonus, ""},
+      {"a lost connection on any page", S::Shop_1, false, true, 0.f, S::Shop_1, "Network connection failed!"},
+      {"a result's wait holds the reward back", S::MainPage, true, false, 5.f, S::MainPage, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    menu.Change(S::MainPage);
+    menu.Change(row.state);
+    env.RankBonus(row.rank_bonus);
+    env.DisableConnect = row.lost;
+    menu.wait_time = row.wait;
+    ui::harness::Find("pop_text")->GetComponent<ui::Label>()->text("");
+    StepSeconds(0.5f);
+    EXPECT_EQ(menu.now, row.after) << StatusName(menu.now);
+    EXPECT_EQ(ui::harness::StrippedText("pop_text").value_or(""), row.pop);
+    EXPECT_EQ(env.RankBonus(), row.rank_bonus && row.after != S::rank_bonus) << "the reward is taken once";
+    EXPECT_FALSE(env.DisableConnect && row.wait == 0.f);
+    env.RankBonus(false);
+    menu.wait_time = 0.f;
   }
 }
 

@@ -148,11 +148,18 @@ void UICenterOnChild::Recenter2() {
       auto item = child->gameObject().GetComponent<NGUIShipItem>();
       if (!item || item->num != selected) continue;
       matched = true;
-      const engine::Vector3 to(-child->localPosition().x, parent->localPosition().y, 0.f);
-      if (auto p = parent->gameObject().GetComponent<ui::Panel>())
-        p->Scroll(to - parent->localPosition());
-      else
-        parent->localPosition(to);
+      if (auto p = parent->gameObject().GetComponent<ui::Panel>()) {
+        // The clip window stays put while the panel scrolls: the selected item goes to its
+        // middle, where a panel whose clip region is centred on its origin would put it.
+        const ui::Corners c = p->worldCorners();
+        const engine::Vector3 from = child->position();
+        const engine::Vector3 to((c[0].x + c[2].x) * 0.5f, from.y, from.z);
+        engine::Transform* space = parent->parent();
+        const engine::Vector3 d = space ? space->InverseTransformPoint(to) - space->InverseTransformPoint(from) : to - from;
+        p->Scroll(engine::Vector3(d.x, 0.f, 0.f));
+      } else {
+        parent->localPosition(engine::Vector3(-child->localPosition().x, parent->localPosition().y, 0.f));
+      }
     }
     if (!matched) {
       // Far to the right, out of view: the list does not hold the selected ship.
@@ -192,7 +199,7 @@ void UICenterOnChild::EdgeSnap(bool instant) {
   engine::Vector3 offset(0.f);
   for (engine::Transform* child : transform().children()) {
     auto w = child->gameObject().GetComponent<ui::Widget>();
-    if (!w || !child->gameObject().activeInHierarchy()) continue;
+    if (!w) continue;
     const ui::Corners wc = w->worldCorners();
     if (wc[0][axis] < first_w0) {
       first_w0 = wc[0][axis];

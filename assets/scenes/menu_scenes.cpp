@@ -287,30 +287,40 @@ void BuildUpgrade(GameObject& root, MainButton& menu) {
     auto group = Group(*page, "tab_group_" + std::to_string(n), 160.f, 560.f - 90.f * static_cast<float>(n));
     auto tab = Clickable(*group, "system_tab_" + std::to_string(n), 0.f, 0.f, 200, 70);
     tab->AddComponent<NGUIUpgradeItem>()->num = n;
-    Picture(*group, "max_mark", "max", 80.f, 20.f, 30, 20);
-    Picture(*group, "chosed_mark", "chosed", 0.f, 0.f, 200, 70);
-    Picture(*group, "arrow_mark", "arrow_up", 80.f, -20.f, 20, 20);
+    auto marks = Group(*group, "tab_marks");
+    KeepChildren(*marks);
+    Picture(*marks, "max_mark", "max", 80.f, 20.f, 30, 20);
+    Picture(*marks, "chosed_mark", "chosed", 0.f, 0.f, 200, 70);
+    Picture(*marks, "arrow_mark", "arrow_up", 80.f, -20.f, 20, 20);
   }
   auto left = Group(*page, "upgrade_left", 500.f, 560.f);
   ShipHeading(*left);
   left->AddComponent<NGUIUpgradeLeftPanel>();
   auto right = Group(*page, "upgrade_right", 1000.f, 400.f);
-  for (int p = 1; p <= 5; ++p) Picture(*Group(*right, "pip_" + std::to_string(p), 30.f * static_cast<float>(p), 150.f), "on", "pip_on", 0.f, 0.f, 20, 20);
+  for (int p = 1; p <= 5; ++p) {
+    auto pip = Group(*right, "pip_" + std::to_string(p), 30.f * static_cast<float>(p), 150.f);
+    KeepChildren(*pip);
+    Picture(*pip, "on", "pip_on", 0.f, 0.f, 20, 20);
+  }
   ImageButton(*right, "upgrade_button", 0.f, -250.f, 180, 70);
   Text(*right, "upgrade_info_txt", {}, 0.f, 60.f);
   Text(*right, "upgrade_type_txt", {}, 0.f, 100.f);
   Text(*right, "upgrade_money_txt", {}, 0.f, -200.f);
   auto upgrade_right = right->AddComponent<NGUIUpgradeRightPanel>();
-  upgrade_right->weapon = Ref<GameObject>(&Picture(*right, "weapon_picture", "sys_weapon")->gameObject());
-  upgrade_right->armor = Ref<GameObject>(&Picture(*right, "armor_picture", "sys_armor")->gameObject());
-  upgrade_right->engine = Ref<GameObject>(&Picture(*right, "engine_picture", "sys_engine")->gameObject());
-  upgrade_right->fire = Ref<GameObject>(&Picture(*right, "fire_picture", "sys_fire")->gameObject());
+  auto pictures = Group(*right, "system_pictures");
+  KeepChildren(*pictures);
+  upgrade_right->weapon = Ref<GameObject>(&Picture(*pictures, "weapon_picture", "sys_weapon")->gameObject());
+  upgrade_right->armor = Ref<GameObject>(&Picture(*pictures, "armor_picture", "sys_armor")->gameObject());
+  upgrade_right->engine = Ref<GameObject>(&Picture(*pictures, "engine_picture", "sys_engine")->gameObject());
+  upgrade_right->fire = Ref<GameObject>(&Picture(*pictures, "fire_picture", "sys_fire")->gameObject());
   const char* stats[] = {"guns", "torpedo", "hp", "accuracy", "reload", "firerange", "speed", "steering"};
   auto bars = Group(*page, "upgrade_stats", 640.f, 360.f);
   for (int k = 0; k < 8; ++k) {
     auto stat = Group(*bars, std::string("ustat_") + stats[k], 0.f, -25.f * static_cast<float>(k));
     Bar(*stat, "progress_1");
-    auto gain = Group(*stat, "shengji");
+    auto preview = Group(*stat, "preview");
+    KeepChildren(*preview);
+    auto gain = Group(*preview, "shengji");
     Bar(*gain, "progress_2");
     Text(*gain, "zengfu_txt");
     Text(*stat, "num_txt");
@@ -331,9 +341,11 @@ void BuildMissions(GameObject& root, MainButton& menu) {
   for (int n = 1; n <= 4; ++n) {
     auto item = Group(*page, "level_item_" + std::to_string(n), 160.f * static_cast<float>(n), 400.f);
     Clickable(*item, "level_button", 0.f, 0.f, 140, 140);
-    Picture(*item, "lock_panel", "lock", 0.f, 0.f, 60, 60);
-    for (int k = 1; k <= 3; ++k) Picture(*item, "level_star" + std::to_string(k) + "_on", "star", -40.f + 40.f * static_cast<float>(k - 1), -60.f, 30, 30);
-    Picture(*item, "level_chosen", "chosen", 0.f, 0.f, 150, 150);
+    auto marks = Group(*item, "item_marks");
+    KeepChildren(*marks);
+    Picture(*marks, "lock_panel", "lock", 0.f, 0.f, 60, 60);
+    for (int k = 1; k <= 3; ++k) Picture(*marks, "level_star" + std::to_string(k) + "_on", "star", -40.f + 40.f * static_cast<float>(k - 1), -60.f, 30, 30);
+    Picture(*marks, "level_chosen", "chosen", 0.f, 0.f, 150, 150);
     Text(*item, "level_id", {}, 0.f, 80.f);
     item->AddComponent<NGUILevelItem>();
   }
@@ -342,8 +354,10 @@ void BuildMissions(GameObject& root, MainButton& menu) {
     Text(*detail, label);
   Clickable(*detail, "mission_ship_info", 0.f, 120.f, 140, 80);
   ImageButton(*detail, "mission_start_button", 0.f, -250.f, 200, 80);
-  for (int k = 1; k <= 3; ++k) Picture(*detail, "level_star" + std::to_string(k) + "_on", "star", -40.f + 40.f * static_cast<float>(k - 1), -150.f, 30, 30);
-  Picture(*detail, "change_ship", "change", 80.f, 120.f, 30, 30);
+  auto detail_marks = Group(*detail, "detail_marks");
+  KeepChildren(*detail_marks);
+  for (int k = 1; k <= 3; ++k) Picture(*detail_marks, "level_star" + std::to_string(k) + "_on", "star", -40.f + 40.f * static_cast<float>(k - 1), -150.f, 30, 30);
+  Picture(*detail_marks, "change_ship", "change", 80.f, 120.f, 30, 30);
   detail->AddComponent<NGUILevelRightPanel>();
 
   auto choose = Page(root, "level_choose_panel", kPopupDepth);
@@ -356,10 +370,15 @@ void BuildMissions(GameObject& root, MainButton& menu) {
   menu.alone_panel = result;
   auto alone = result->AddComponent<NGUIAlonePanel>();
   Text(*result, "level_name", {}, 640.f, 600.f);
+  auto stars = Group(*result, "result_stars");
+  KeepChildren(*stars);
+  auto bursts = Group(*result, "star_bursts");
   for (int k = 1; k <= 3; ++k) {
     Text(*result, "task" + std::to_string(k) + "_txt", {}, 640.f, 500.f - 40.f * static_cast<float>(k - 1));
-    auto star = Picture(*result, "level_star" + std::to_string(k) + "_on", "star", 560.f + 80.f * static_cast<float>(k - 1), 360.f, 50, 50);
-    auto burst = Picture(star->gameObject(), "star_burst_" + std::to_string(k), "burst", 0.f, 0.f, 80, 80);
+    const float x = 560.f + 80.f * static_cast<float>(k - 1);
+    Picture(*stars, "level_star" + std::to_string(k) + "_on", "star", x, 360.f, 50, 50);
+    auto burst = Picture(*bursts, "star_burst_" + std::to_string(k), "burst", x, 360.f, 80, 80);
+    burst->alpha(0.f);
     auto scale = burst->gameObject().AddComponent<ui::TweenScale>();
     scale->from = Vector3(2.f);
     scale->to = Vector3(1.f);
@@ -368,9 +387,11 @@ void BuildMissions(GameObject& root, MainButton& menu) {
   }
   Text(*result, "cash_count_txt", {}, 560.f, 280.f);
   Text(*result, "diiamond_count_txt", {}, 720.f, 280.f);
-  Picture(*result, "winlose_logo_win", "win", 640.f, 660.f, 200, 60);
-  Picture(*result, "winlose_logo_lose", "lose", 640.f, 660.f, 200, 60);
-  Picture(*result, "bottomline", "line", 640.f, 20.f, 1280, 4);
+  auto logos = Group(*result, "result_logos");
+  KeepChildren(*logos);
+  Picture(*logos, "winlose_logo_win", "win", 640.f, 660.f, 200, 60);
+  Picture(*logos, "winlose_logo_lose", "lose", 640.f, 660.f, 200, 60);
+  Picture(*logos, "bottomline", "line", 640.f, 20.f, 1280, 4);
   auto next = Clickable(*result, "battle_button", 640.f, 160.f, 220, 80);
   alone->txt = Text(*next, "battle_button_label");
 }
@@ -544,7 +565,9 @@ void BuildOnlinePages(GameObject& root, MainButton& menu) {
   auto row = Clickable(*rows, "rank_item_001", 0.f, 0.f, 600, 40);
   for (const char* label : {"num_txt", "name_txt", "pvp_score_txt"}) Text(*row, label);
   Picture(*row, "rank_flag_icon", "flag0");
-  for (int i = 1; i <= 4; ++i) Picture(*row, "rank_icon_" + std::to_string(i), "place" + std::to_string(i), -280.f, 0.f, 30, 30);
+  auto places = Group(*row, "place_marks");
+  KeepChildren(*places);
+  for (int i = 1; i <= 4; ++i) Picture(*places, "rank_icon_" + std::to_string(i), "place" + std::to_string(i), -280.f, 0.f, 30, 30);
   row->AddComponent<NGUIRankItem>();
   rank->AddComponent<NGUIRankList>()->item = row;
 

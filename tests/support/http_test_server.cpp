@@ -265,6 +265,8 @@ void HttpTestServer::Serve(Connection& c) {
   HttpRoute route;
   PathState* state = nullptr;
   std::shared_ptr<const std::string> bodyShared;
+  // The rate the pacing below starts from; a test may change it at any time.
+  std::uint64_t rateVersion = 0;
   {
     std::lock_guard lock(mutex_);
     auto it = paths_.find(path);
@@ -275,6 +277,7 @@ void HttpTestServer::Serve(Connection& c) {
       state = &it->second;
       route = state->route;
       bodyShared = state->body;
+      rateVersion = state->rateVersion;
       ++state->requests;
     }
   }
@@ -299,7 +302,6 @@ void HttpTestServer::Serve(Connection& c) {
   // Pacing restarts from where the rate last changed.
   auto paceStart = std::chrono::steady_clock::now();
   std::int64_t paceBase = 0;
-  std::uint64_t rateVersion = state ? state->rateVersion : 0;
   while (sent < size) {
     if (route.closeAfter >= 0 && sent >= route.closeAfter) return;
     if (route.holdAfter >= 0 && sent >= route.holdAfter) return holdOpen();
