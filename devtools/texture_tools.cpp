@@ -51,7 +51,8 @@ std::vector<engine::Rect> TextureCombiner::PackAndSetTextures(const std::vector<
     Dev::Log::E("TextureCombiner: textureSize " + std::to_string(textureSize) + " is below 1; nothing packed");
     return {};
   }
-  combined2Texture = std::make_shared<engine::Texture2D>(textureSize, textureSize);
+  // Made empty: PackTextures gives it its size and clears it once.
+  combined2Texture = std::make_shared<engine::Texture2D>(0, 0);
   combined2Texture->name(gameObject().name() + " atlas");
   const auto rects = combined2Texture->PackTextures(textures, 0, textureSize);
   std::size_t k = 0;
@@ -89,8 +90,7 @@ void TextureCombiner::CheckSize(const std::shared_ptr<engine::Texture2D>& atlas,
         result[i] = it->second;
       } else {
         // A copy: every other user of the source keeps it at its own size.
-        auto copy = std::make_shared<engine::Texture2D>(*t);
-        copy->ScaleBilinear(static_cast<int>(w), static_cast<int>(h));
+        auto copy = std::make_shared<engine::Texture2D>(t->ScaledBilinear(static_cast<int>(w), static_cast<int>(h)));
         textureMap[t.get()] = copy;
         result[i] = copy;
         Dev::Log::D("!textureMap.Contains");

@@ -104,6 +104,9 @@ class Texture2D : public Texture {
   void Resize(int width, int height, TextureFormat format, bool mipmap);
   // New size, contents resampled bilinearly from the old pixels.
   void ScaleBilinear(int width, int height);
+  // A copy (name, settings and format kept) at the new size, resampled as ScaleBilinear does,
+  // made without copying the old pixels first.
+  Texture2D ScaledBilinear(int width, int height) const;
 
   // Packs the textures into this one (resized to a square power of two no larger than
   // maximum_atlas_size) and returns each texture's rectangle in 0..1 atlas coordinates. When they do
@@ -133,6 +136,9 @@ class Texture2D : public Texture {
   void CheckBlock(int x, int y, int w, int h, std::size_t count, const char* what) const;
   Color32 Store(const Color& c) const;
   Color32 Store(Color32 c) const;
+  // Applies the format's channel rule (Store) to a block written as 32-bit pixels.
+  void StoreBlock(int x, int y, int w, int h);
+  std::vector<Color32> Resampled(int width, int height) const;
 
   TextureFormat format_;
   bool mipmap_;
