@@ -46,6 +46,17 @@ class TextureCombiner : public engine::Component {
 
   // The resized copy made for each source by the latest CheckSize.
   std::map<const engine::Texture2D*, std::shared_ptr<engine::Texture2D>> textureMap;
+
+ private:
+  // Where the latest packing put each source it shrank, so that CheckSize can take a resized copy
+  // from the atlas (the same pixels as resampling anew) while atlas and source are unchanged.
+  struct Shrunk {
+    std::uint64_t version;
+    int x, y, w, h;
+  };
+  const engine::Texture2D* packedAtlas_ = nullptr;
+  std::uint64_t packedVersion_ = 0;
+  std::map<const engine::Texture2D*, Shrunk> shrunk_;
 };
 
 class Texture2DHelper {

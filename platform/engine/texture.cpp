@@ -1,6 +1,7 @@
 #include "engine/texture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -149,6 +150,11 @@ void ResampleClamped(const Color32* pixels, int sw, int sh, int w, int h, Color3
 // ---------------------------------------------------------------------------------------------
 // Texture2D
 
+std::uint64_t Texture2D::Version::Next() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
 Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipmap)
     : Texture(width, height), format_(format), mipmap_(mipmap) {
   if (width < 0 || height < 0) throw TextureError("Texture2D size must not be negative, got " + Size(width, height));
@@ -200,6 +206,7 @@ void Texture2D::SetPixel(int x, int y, const Color& color) {
   CheckReadable();
   if (width_ == 0 || height_ == 0) return;
   pixels_[Index(Wrap(x, width_, wrap_mode_), Wrap(y, height_, wrap_mode_))] = Store(color);
+  version_.Bump();
 }
 
 Color Texture2D::GetPixelBilinear(float u, float v) const {
@@ -242,12 +249,14 @@ void Texture2D::SetPixels(int x, int y, int block_width, int block_height, std::
   std::size_t k = 0;
   for (int j = 0; j < block_height; ++j)
     for (int i = 0; i < block_width; ++i) pixels_[Index(x + i, y + j)] = Store(colors[k++]);
+  version_.Bump();
 }
 
 void Texture2D::SetPixels32(std::span<const Color32> colors) {
   CheckReadable();
   CheckBlock(0, 0, width_, height_, colors.size(), "SetPixels32");
   for (std::size_t k = 0; k < colors.size(); ++k) pixels_[k] = Store(colors[k]);
+  version_.Bump();
 }
 
 std::vector<Color32> Texture2D::GetPixels32(int x, int y, int block_width, int block_height) const {
@@ -270,6 +279,7 @@ void Texture2D::SetPixels32(int x, int y, int block_width, int block_height, std
   std::size_t k = 0;
   for (int j = 0; j < block_height; ++j)
     for (int i = 0; i < block_width; ++i) pixels_[Index(x + i, y + j)] = Store(colors[k++]);
+  version_.Bump();
 }
 
 void Texture2D::CopyPixels32(const Texture2D& source, int source_x, int source_y, int block_width, int block_height,
@@ -281,21 +291,29 @@ void Texture2D::CopyPixels32(const Texture2D& source, int source_x, int source_y
   source.CheckBlock(source_x, source_y, block_width, block_height, count, "CopyPixels32 (source)");
   CheckBlock(x, y, block_width, block_height, count, "CopyPixels32");
   const bool same_store = format_ == source.format_ || format_ == TextureFormat::RGBA32 || format_ == TextureFormat::ARGB32;
+  // Rows of one texture may overlap when it copies into itself: those go through a buffer.
+  std::vector<Color32> row;
   for (int j = 0; j < block_height; ++j) {
-    // Rows of one texture may overlap when it copies into itself: copy each row through a buffer.
-    const auto from = source.pixels_.begin() + static_cast<std::ptrdiff_t>(source.Index(source_x, source_y + j));
-    std::vector<Color32> row(from, from + block_width);
-    auto to = pixels_.begin() + static_cast<std::ptrdiff_t>(Index(x, y + j));
-    if (same_store) std::copy(row.begin(), row.end(), to);
-    else std::transform(row.begin(), row.end(), to, [this](Color32 c) { return Store(c); });
+    const Color32* from = source.pixels_.data() + source.Index(source_x, source_y + j);
+    if (&source == this) {
+      row.assign(from, from + block_width);
+      from = row.data();
+    }
+    Color32* to = pixels_.data() + Index(x, y + j);
+    if (same_store) std::copy_n(from, block_width, to);
+    else std::transform(from, from + block_width, to, [this](Color32 c) { return Store(c); });
   }
+  version_.Bump();
 }
 
 void Texture2D::Apply(bool update_mipmaps, bool make_no_longer_readable) {
   (void)update_mipmaps;
   CheckReadable();
   ++apply_count_;
-  if (make_no_longer_readable) readable_ = false;
+  if (make_no_longer_readable) {
+    readable_ = false;
+    version_.Bump();
+  }
 }
 
 void Texture2D::Resize(int width, int height) { Resize(width, height, format_, mipmap_); }
@@ -308,6 +326,7 @@ void Texture2D::Resize(int width, int height, TextureFormat format, bool mipmap)
   format_ = format;
   mipmap_ = mipmap;
   pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Store(Color32{}));
+  version_.Bump();
 }
 
 void Texture2D::StoreBlock(int x, int y, int w, int h) {
@@ -332,6 +351,7 @@ void Texture2D::ScaleBilinear(int width, int height) {
   width_ = width;
   height_ = height;
   StoreBlock(0, 0, width, height);
+  version_.Bump();
 }
 
 Texture2D Texture2D::ScaledBilinear(int width, int height) const {
@@ -402,6 +422,7 @@ std::vector<Rect> Texture2D::PackTextures(const std::vector<std::shared_ptr<Text
     }
     StoreBlock(p.x, p.y, p.w, p.h);
   }
+  version_.Bump();
 
   std::vector<Rect> rects(textures.size());
   const float s = static_cast<float>(atlas);

@@ -129,8 +129,23 @@ class Texture2D : public Texture {
   bool WritePNG(const std::string& path) const;
 
   const std::vector<Color32>& raw() const { return pixels_; }
+  // Changes whenever the pixels, size, format or readability change, never to a number used
+  // before; a copy has its own. Tools keep it to know a texture is as they last saw it.
+  std::uint64_t contentVersion() const { return version_.value; }
 
  private:
+  struct Version {
+    std::uint64_t value = Next();
+    Version() = default;
+    Version(const Version&) : value(Next()) {}
+    Version& operator=(const Version&) {
+      value = Next();
+      return *this;
+    }
+    void Bump() { value = Next(); }
+    static std::uint64_t Next();
+  };
+
   std::size_t Index(int x, int y) const;
   void CheckReadable() const;
   void CheckBlock(int x, int y, int w, int h, std::size_t count, const char* what) const;
@@ -145,6 +160,7 @@ class Texture2D : public Texture {
   bool readable_ = true;
   int apply_count_ = 0;
   std::vector<Color32> pixels_;
+  Version version_;
 };
 
 enum class RenderTextureFormat { ARGB32 = 0, Depth = 1, ARGBHalf = 2, Default = 7, RGB565 = 4 };

@@ -60,6 +60,7 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> data, std::string* why) 
   if (format_ == TextureFormat::RGB24)
     for (auto& c : pixels) c.a = 255;
   pixels_ = std::move(pixels);
+  version_.Bump();
   return true;
 }
 

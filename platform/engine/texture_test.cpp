@@ -206,6 +206,52 @@ TEST(Texture2DPixels, ResamplingIsBilinearSamplingPixelForPixel) {
   EXPECT_EQ(kept.width(), 4);
 }
 
+TEST(Texture2DPixels, EveryChangeGivesANewContentVersionAndReadsDoNot) {
+  Texture2D t(4, 4), other(2, 2);
+  const auto png = Noise(3, 3, 5).EncodeToPNG();
+  std::vector<std::uint64_t> seen = {t.contentVersion(), other.contentVersion()};
+  const auto changed = [&](const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), t.contentVersion()), seen.end());
+    seen.push_back(t.contentVersion());
+  };
+  t.SetPixel(0, 0, Color::red);
+  changed("SetPixel");
+  t.SetPixels(0, 0, 1, 1, std::vector<Color>{Color::blue});
+  changed("SetPixels");
+  t.SetPixels32(std::vector<Color32>(t.raw().size()));
+  changed("SetPixels32");
+  t.SetPixels32(1, 1, 1, 1, std::vector<Color32>{Color32(1, 2, 3, 4)});
+  changed("SetPixels32 block");
+  t.CopyPixels32(other, 0, 0, 2, 2, 0, 0);
+  changed("CopyPixels32");
+  t.Resize(5, 5);
+  changed("Resize");
+  t.ScaleBilinear(3, 3);
+  changed("ScaleBilinear");
+  t.PackTextures({std::make_shared<Texture2D>(2, 2)}, 0, 8);
+  changed("PackTextures");
+  ASSERT_TRUE(t.LoadImage(png));
+  changed("LoadImage");
+  const Texture2D copy = t;
+  EXPECT_NE(copy.contentVersion(), t.contentVersion());
+  Texture2D assigned(1, 1);
+  assigned = t;
+  EXPECT_NE(assigned.contentVersion(), t.contentVersion());
+  EXPECT_NE(t.ScaledBilinear(2, 2).contentVersion(), t.contentVersion());
+
+  const auto version = t.contentVersion();
+  (void)t.GetPixels32();
+  (void)t.GetPixelBilinear(0.5f, 0.5f);
+  (void)t.EncodeToPNG();
+  t.Apply();
+  t.name("renamed");
+  EXPECT_FALSE(t.LoadImage(AsBytes("not a png")));
+  EXPECT_EQ(t.contentVersion(), version);
+  t.Apply(true, true);
+  changed("no longer readable");
+}
+
 TEST(Texture2DPng, HeaderChunksAndPixelsDecodeBack) {
   Texture2D t(3, 2);
   t.SetPixel(0, 0, Color(1.f, 0.f, 0.f, 1.f));
