@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <set>
 
 #include "core/dev.h"
 #include "core/sys_info_manager.h"
@@ -51,8 +52,21 @@ std::vector<engine::Rect> TextureCombiner::PackAndSetTextures(const std::vector<
     Dev::Log::E("TextureCombiner: textureSize " + std::to_string(textureSize) + " is below 1; nothing packed");
     return {};
   }
-  // Made empty: PackTextures gives it its size and clears it once.
-  combined2Texture = std::make_shared<engine::Texture2D>(0, 0);
+  // A new atlas, made empty: PackTextures gives it its size and clears it once. When nothing but
+  // this combiner and the materials about to be pointed at the new one holds the previous atlas,
+  // that object is emptied and used again instead, which keeps its memory.
+  std::set<const engine::Material*> users;
+  if (combined2Texture)
+    for (const auto& o : objects) {
+      auto r = o ? o->GetComponent<engine::Renderer>() : nullptr;
+      if (!r) continue;
+      for (const auto& m : r->sharedMaterials())
+        if (m && m->mainTexture() == combined2Texture) users.insert(m.get());
+    }
+  if (combined2Texture && combined2Texture.use_count() == static_cast<long>(1 + users.size()))
+    *combined2Texture = engine::Texture2D(0, 0);
+  else
+    combined2Texture = std::make_shared<engine::Texture2D>(0, 0);
   combined2Texture->name(gameObject().name() + " atlas");
   shrunk_.clear();
   packedAtlas_ = nullptr;

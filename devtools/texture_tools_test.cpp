@@ -185,6 +185,41 @@ TEST_F(TextureToolsTest, ResizedCopiesAreTheSourcesResampledPixelForPixel) {
   }
 }
 
+// Packing again empties and reuses the previous atlas only when no one else holds it; either way
+// the result is the atlas a fresh texture would give.
+TEST_F(TextureToolsTest, PackingAgainGivesAFreshAtlasWhoeverHoldsTheOldOne) {
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held);
+    auto a = Noise(64, 32, 11), b = Noise(32, 64, 12);
+    auto o = WithMaterials("o", {a, b});
+    auto go = GameObject::Create("Combiner");
+    auto c = go->AddComponent<TextureCombiner>();
+    c->textureSize = 64;
+    const auto textures = TextureCombiner::GetTextures({o});
+    const auto rects = c->PackAndSetTextures({o}, textures);
+    engine::Texture2D* first = c->combined2Texture.get();
+    std::shared_ptr<Texture2D> holder = held ? c->combined2Texture : nullptr;
+    const auto before = first->raw();
+    first->wrapMode(engine::TextureWrapMode::Clamp);
+    first->Apply();
+    c->CheckSize(c->combined2Texture, {o}, rects, textures);
+
+    const auto& atlas = *c->combined2Texture;
+    EXPECT_EQ(&atlas == first, !held);
+    if (held) {
+      EXPECT_EQ(holder->raw(), before);  // what others hold is left alone
+    }
+    Texture2D fresh(0, 0);
+    fresh.PackTextures({c->textureMap.at(a.get()), c->textureMap.at(b.get())}, 0, 64);
+    EXPECT_EQ(atlas.raw(), fresh.raw());
+    EXPECT_EQ(atlas.width(), fresh.width());
+    EXPECT_EQ(atlas.wrapMode(), fresh.wrapMode());
+    EXPECT_EQ(atlas.applyCount(), 0);
+    EXPECT_EQ(atlas.name(), "Combiner atlas");
+    for (const auto& m : o->GetComponent<engine::Renderer>()->sharedMaterials()) EXPECT_EQ(m->mainTexture(), c->combined2Texture);
+  }
+}
+
 TEST_F(TextureToolsTest, ScaleTextureAndATextureSizeBelowOneAreRefused) {
   auto t = Gradient(4, 4, 5);
   auto half = TextureCombiner::ScaleTexture(*t, 0.5f);
