@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <set>
 
 #include "core/dev.h"
 #include "core/sys_info_manager.h"
@@ -51,9 +52,35 @@ std::vector<engine::Rect> TextureCombiner::PackAndSetTextures(const std::vector<
     Dev::Log::E("TextureCombiner: textureSize " + std::to_string(textureSize) + " is below 1; nothing packed");
     return {};
   }
-  combined2Texture = std::make_shared<engine::Texture2D>(textureSize, textureSize);
+  // A new atlas, made empty: PackTextures gives it its size and clears it once. When nothing but
+  // this combiner and the materials about to be pointed at the new one holds the previous atlas,
+  // that object is emptied and used again instead, which keeps its memory.
+  std::set<const engine::Material*> users;
+  if (combined2Texture)
+    for (const auto& o : objects) {
+      auto r = o ? o->GetComponent<engine::Renderer>() : nullptr;
+      if (!r) continue;
+      for (const auto& m : r->sharedMaterials())
+        if (m && m->mainTexture() == combined2Texture) users.insert(m.get());
+    }
+  if (combined2Texture && combined2Texture.use_count() == static_cast<long>(1 + users.size()))
+    *combined2Texture = engine::Texture2D(0, 0);
+  else
+    combined2Texture = std::make_shared<engine::Texture2D>(0, 0);
   combined2Texture->name(gameObject().name() + " atlas");
+  shrunk_.clear();
+  packedAtlas_ = nullptr;
   const auto rects = combined2Texture->PackTextures(textures, 0, textureSize);
+  // The atlas is RGBA32, so each shrunk block holds the source's resampled pixels as they are.
+  const auto side = static_cast<float>(combined2Texture->width());
+  for (std::size_t i = 0; i < rects.size() && i < textures.size(); ++i) {
+    const auto& t = textures[i];
+    const int w = static_cast<int>(side * rects[i].width), h = static_cast<int>(side * rects[i].height);
+    if (t && t != combined2Texture && (w < t->width() || h < t->height()))
+      shrunk_[t.get()] = {t->contentVersion(), static_cast<int>(side * rects[i].x), static_cast<int>(side * rects[i].y), w, h};
+  }
+  packedAtlas_ = combined2Texture.get();
+  packedVersion_ = combined2Texture->contentVersion();
   std::size_t k = 0;
   for (const auto& o : objects) {
     if (!o) continue;
@@ -89,8 +116,18 @@ void TextureCombiner::CheckSize(const std::shared_ptr<engine::Texture2D>& atlas,
         result[i] = it->second;
       } else {
         // A copy: every other user of the source keeps it at its own size.
-        auto copy = std::make_shared<engine::Texture2D>(*t);
-        copy->ScaleBilinear(static_cast<int>(w), static_cast<int>(h));
+        const int cw = static_cast<int>(w), ch = static_cast<int>(h);
+        std::shared_ptr<engine::Texture2D> copy;
+        const auto s = shrunk_.find(t.get());
+        if (atlas.get() == packedAtlas_ && atlas->contentVersion() == packedVersion_ && s != shrunk_.end() &&
+            s->second.version == t->contentVersion() && s->second.w == cw && s->second.h == ch) {
+          // Packing resampled this source to this size already: its block is the copy's pixels.
+          copy = std::make_shared<engine::Texture2D>(t->ScaledBilinear(0, 0));
+          copy->Resize(cw, ch);
+          copy->CopyPixels32(*atlas, s->second.x, s->second.y, cw, ch, 0, 0);
+        } else {
+          copy = std::make_shared<engine::Texture2D>(t->ScaledBilinear(cw, ch));
+        }
         textureMap[t.get()] = copy;
         result[i] = copy;
         Dev::Log::D("!textureMap.Contains");

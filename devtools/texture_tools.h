@@ -32,8 +32,8 @@ class TextureCombiner : public engine::Component {
   void Start() override;
   // For each object, each material of its renderer: its 2D main texture, or an empty entry.
   static std::vector<std::shared_ptr<engine::Texture2D>> GetTextures(const std::vector<engine::Ref<engine::GameObject>>& objects);
-  // A new atlas of textureSize x textureSize; material k gets it with rectangle k as scale and
-  // offset. Empty (logged) when textureSize is below 1.
+  // A new atlas packed no larger than textureSize x textureSize; material k gets it with
+  // rectangle k as scale and offset. Empty (logged) when textureSize is below 1.
   std::vector<engine::Rect> PackAndSetTextures(const std::vector<engine::Ref<engine::GameObject>>& objects,
                                                const std::vector<std::shared_ptr<engine::Texture2D>>& textures);
   // Textures that packing had to shrink are replaced by resized copies (one per source; the
@@ -46,6 +46,17 @@ class TextureCombiner : public engine::Component {
 
   // The resized copy made for each source by the latest CheckSize.
   std::map<const engine::Texture2D*, std::shared_ptr<engine::Texture2D>> textureMap;
+
+ private:
+  // Where the latest packing put each source it shrank, so that CheckSize can take a resized copy
+  // from the atlas (the same pixels as resampling anew) while atlas and source are unchanged.
+  struct Shrunk {
+    std::uint64_t version;
+    int x, y, w, h;
+  };
+  const engine::Texture2D* packedAtlas_ = nullptr;
+  std::uint64_t packedVersion_ = 0;
+  std::map<const engine::Texture2D*, Shrunk> shrunk_;
 };
 
 class Texture2DHelper {

@@ -132,6 +132,94 @@ TEST_F(TextureToolsTest, ATextureThatDoesNotFitIsResizedOnceAsACopyAndPackedAgai
   RecordProperty("atlas_png", png.string());
 }
 
+// Noise in every channel, so a copy that is not the source's resampling shows.
+std::shared_ptr<Texture2D> Noise(int w, int h, std::uint32_t seed, engine::TextureFormat format = engine::TextureFormat::RGBA32) {
+  auto t = std::make_shared<Texture2D>(w, h, format);
+  std::vector<Color32> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (auto& p : px) {
+    seed = seed * 1664525u + 1013904223u;
+    p = Color32(std::uint8_t(seed >> 24), std::uint8_t(seed >> 16), std::uint8_t(seed >> 8), std::uint8_t(seed >> 4));
+  }
+  t->SetPixels32(px);
+  t->name("noise " + std::to_string(seed));
+  return t;
+}
+
+// The resized copies are the sources' bilinear resampling whether CheckSize takes them from the
+// atlas packing left or resamples anew because a source or the atlas changed in between.
+TEST_F(TextureToolsTest, ResizedCopiesAreTheSourcesResampledPixelForPixel) {
+  enum class Between { Nothing, SourceChanged, AtlasChanged, SourceRenamed, OtherRectangles };
+  for (Between between : {Between::Nothing, Between::SourceChanged, Between::AtlasChanged, Between::SourceRenamed,
+                          Between::OtherRectangles}) {
+    SCOPED_TRACE(static_cast<int>(between));
+    auto a = Noise(64, 32, 1), b = Noise(32, 64, 2), rgb = Noise(40, 24, 3, engine::TextureFormat::RGB24);
+    auto o1 = WithMaterials("o1", {a, b});
+    auto o2 = WithMaterials("o2", {rgb, a});
+    const std::vector<Ref<GameObject>> objects = {o1, o2};
+    auto go = GameObject::Create("Combiner");
+    auto c = go->AddComponent<TextureCombiner>();
+    c->textureSize = 64;
+    const auto textures = TextureCombiner::GetTextures(objects);
+    auto rects = c->PackAndSetTextures(objects, textures);
+    const auto atlas = c->combined2Texture;
+    ASSERT_TRUE(atlas);
+    switch (between) {
+      case Between::Nothing: break;
+      case Between::SourceChanged: a->SetPixel(3, 3, engine::Color::white); break;
+      case Between::AtlasChanged: atlas->SetPixels32(std::vector<Color32>(atlas->raw().size(), Color32(9, 9, 9, 9))); break;
+      case Between::SourceRenamed: a->name("renamed"); break;
+      case Between::OtherRectangles:
+        for (auto& r : rects) r = engine::Rect(r.x, r.y, r.width / 2.f, r.height / 2.f);
+        break;
+    }
+    c->CheckSize(atlas, objects, rects, textures);
+    ASSERT_EQ(c->textureMap.size(), 3u);
+    for (const auto& source : {a, b, rgb}) {
+      const auto& copy = c->textureMap.at(source.get());
+      SCOPED_TRACE(source->name());
+      EXPECT_EQ(copy->raw(), source->ScaledBilinear(copy->width(), copy->height()).raw());
+      EXPECT_EQ(copy->name(), source->name());
+      EXPECT_EQ(copy->format(), source->format());
+      EXPECT_LT(copy->width(), source->width());
+    }
+  }
+}
+
+// Packing again empties and reuses the previous atlas only when no one else holds it; either way
+// the result is the atlas a fresh texture would give.
+TEST_F(TextureToolsTest, PackingAgainGivesAFreshAtlasWhoeverHoldsTheOldOne) {
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held);
+    auto a = Noise(64, 32, 11), b = Noise(32, 64, 12);
+    auto o = WithMaterials("o", {a, b});
+    auto go = GameObject::Create("Combiner");
+    auto c = go->AddComponent<TextureCombiner>();
+    c->textureSize = 64;
+    const auto textures = TextureCombiner::GetTextures({o});
+    const auto rects = c->PackAndSetTextures({o}, textures);
+    engine::Texture2D* first = c->combined2Texture.get();
+    std::shared_ptr<Texture2D> holder = held ? c->combined2Texture : nullptr;
+    const auto before = first->raw();
+    first->wrapMode(engine::TextureWrapMode::Clamp);
+    first->Apply();
+    c->CheckSize(c->combined2Texture, {o}, rects, textures);
+
+    const auto& atlas = *c->combined2Texture;
+    EXPECT_EQ(&atlas == first, !held);
+    if (held) {
+      EXPECT_EQ(holder->raw(), before);  // what others hold is left alone
+    }
+    Texture2D fresh(0, 0);
+    fresh.PackTextures({c->textureMap.at(a.get()), c->textureMap.at(b.get())}, 0, 64);
+    EXPECT_EQ(atlas.raw(), fresh.raw());
+    EXPECT_EQ(atlas.width(), fresh.width());
+    EXPECT_EQ(atlas.wrapMode(), fresh.wrapMode());
+    EXPECT_EQ(atlas.applyCount(), 0);
+    EXPECT_EQ(atlas.name(), "Combiner atlas");
+    for (const auto& m : o->GetComponent<engine::Renderer>()->sharedMaterials()) EXPECT_EQ(m->mainTexture(), c->combined2Texture);
+  }
+}
+
 TEST_F(TextureToolsTest, ScaleTextureAndATextureSizeBelowOneAreRefused) {
   auto t = Gradient(4, 4, 5);
   auto half = TextureCombiner::ScaleTexture(*t, 0.5f);

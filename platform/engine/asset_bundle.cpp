@@ -28,12 +28,95 @@ class BundleError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Definite byte strings of the document (pixels, mesh arrays) are not copied into it byte by
+// byte: a walk over the item heads finds them first, the reader is shown an empty byte string in
+// each one's place, and the handler marks that value with the index of the file range that holds
+// the bytes. Tags are refused by the reader, so no other value carries a subtype.
+struct ByteStrings {
+  struct Range {
+    std::size_t head, payload, size;  // offsets in the document
+  };
+  std::span<const std::uint8_t> doc;
+  std::vector<Range> ranges;
+  std::size_t passed = 0;   // ranges the reader has gone over
+  std::size_t taken = 0;    // of them, the ones the handler has marked
+  std::size_t skipped = 0;  // document bytes the reader was not shown
+
+  // Item heads are read in order; an item's contents follow its head, so the walk needs no
+  // nesting. Chunks of an indefinite byte string stay with the reader, which joins them. The walk
+  // stops at the first head it cannot read: the reader refuses the document there.
+  explicit ByteStrings(std::span<const std::uint8_t> document) : doc(document) {
+    std::size_t at = 0;
+    int chunked = 0;
+    while (at < doc.size()) {
+      const int major = doc[at] >> 5, info = doc[at] & 31;
+      if (info == 31) {
+        if (major == 2) ++chunked;
+        else if (major == 7 && chunked > 0) --chunked;
+        else if (major != 3 && major != 4 && major != 5 && major != 7) break;
+        ++at;
+        continue;
+      }
+      if (info >= 28) break;
+      const std::size_t width = info < 24 ? 0 : std::size_t{1} << (info - 24);
+      if (doc.size() - at - 1 < width) break;
+      std::uint64_t value = info < 24 ? static_cast<std::uint64_t>(info) : 0;
+      for (std::size_t k = 0; k < width; ++k) value = (value << 8) | doc[at + 1 + k];
+      const std::size_t payload = at + 1 + width;
+      if (major == 2 || major == 3) {
+        if (value > doc.size() - payload) break;
+        if (major == 2 && chunked == 0 && value > 0) ranges.push_back({at, payload, static_cast<std::size_t>(value)});
+        at = payload + static_cast<std::size_t>(value);
+      } else {
+        at = payload;
+      }
+    }
+  }
+
+  std::span<const std::uint8_t> Bytes(const Range& r) const { return doc.subspan(r.payload, r.size); }
+};
+
+// The document as the reader takes it: an empty byte string (0x40) in place of each range.
+class ShownByte {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = std::uint8_t;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const std::uint8_t*;
+  using reference = std::uint8_t;
+
+  ShownByte(ByteStrings& strings, std::size_t at) : strings_(&strings), at_(at) {}
+  std::uint8_t operator*() const { return Cut() ? std::uint8_t{0x40} : strings_->doc[at_]; }
+  ShownByte& operator++() {
+    if (Cut()) {
+      const auto& r = strings_->ranges[strings_->passed++];
+      strings_->skipped += r.payload + r.size - r.head - 1;
+      at_ = r.payload + r.size;
+    } else {
+      ++at_;
+    }
+    return *this;
+  }
+  ShownByte operator++(int) {
+    ShownByte before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const ShownByte& o) const { return at_ == o.at_; }
+
+ private:
+  bool Cut() const { return strings_->passed < strings_->ranges.size() && strings_->ranges[strings_->passed].head == at_; }
+  ByteStrings* strings_;
+  std::size_t at_;
+};
+
 // Builds the document through the library's own DOM builder, refusing it at the first value that
 // passes a cap: deep nesting is stopped before the reader descends, long texts and byte strings
 // as soon as they arrive, and the reader holds no more than the file's bytes.
 class CappedSax {
  public:
-  CappedSax(json& root, const AssetBundleLimits& limits) : dom_(root, false), limits_(limits) {}
+  CappedSax(json& root, const AssetBundleLimits& limits, ByteStrings& strings)
+      : dom_(root, false), limits_(limits), strings_(strings) {}
 
   bool null() { return Count() && dom_.null(); }
   bool boolean(bool v) { return Count() && dom_.boolean(v); }
@@ -42,7 +125,14 @@ class CappedSax {
   bool number_float(json::number_float_t v, const json::string_t& s) { return Count() && dom_.number_float(v, s); }
   bool string(json::string_t& v) { return Text(v) && Count() && dom_.string(v); }
   bool binary(json::binary_t& v) {
-    if (v.size() > limits_.max_bytes) return Fail("a byte string of " + std::to_string(v.size()) + " bytes is over the limit of " + std::to_string(limits_.max_bytes));
+    std::size_t size = v.size();
+    if (strings_.taken < strings_.passed) {
+      // The empty stand-in of the range just passed.
+      if (!v.empty()) return Fail("a byte string out of step with the document");
+      size = strings_.ranges[strings_.taken].size;
+      v.set_subtype(strings_.taken++);
+    }
+    if (size > limits_.max_bytes) return Fail("a byte string of " + std::to_string(size) + " bytes is over the limit of " + std::to_string(limits_.max_bytes));
     return Count() && dom_.binary(v);
   }
   bool start_object(std::size_t n) { return Open(n) && dom_.start_object(n); }
@@ -51,7 +141,11 @@ class CappedSax {
   bool start_array(std::size_t n) { return Open(n) && dom_.start_array(n); }
   bool end_array() { return Close() && dom_.end_array(); }
   bool parse_error(std::size_t at, const std::string&, const nlohmann::detail::exception& e) {
-    if (error_.empty()) error_ = "damaged document at byte " + std::to_string(at) + ": " + e.what();
+    // The library counts the bytes it was shown; the message gives the place in the document.
+    std::string what = e.what();
+    if (const auto p = what.find("parse error at byte "); p != std::string::npos)
+      if (const auto colon = what.find(": ", p); colon != std::string::npos) what = what.substr(colon + 2);
+    if (error_.empty()) error_ = "damaged document at byte " + std::to_string(at + strings_.skipped) + ": " + what;
     return false;
   }
 
@@ -89,6 +183,7 @@ class CappedSax {
 
   nlohmann::detail::json_sax_dom_parser<json> dom_;
   const AssetBundleLimits& limits_;
+  ByteStrings& strings_;
   std::vector<std::size_t> counts_;
   std::size_t total_ = 0;
   std::string error_;
@@ -161,12 +256,20 @@ std::vector<float> Floats(const json& v, std::size_t n, const std::string& where
   return out;
 }
 
+// The bytes of a byte string: its range of the file, or (joined from chunks) its own.
+std::span<const std::uint8_t> Payload(const json& v, const ByteStrings& strings, const std::string& where) {
+  if (!v.is_binary()) throw BundleError(where + " must be a byte string");
+  const auto& b = v.get_binary();
+  if (!b.has_subtype()) return b;
+  if (b.subtype() >= strings.ranges.size()) throw BundleError(where + " is out of step with the document");
+  return strings.Bytes(strings.ranges[static_cast<std::size_t>(b.subtype())]);
+}
+
 // A byte string of whole records of `width` bytes each, copied out as T.
 template <class T>
-std::vector<T> Records(const json* v, const std::string& where) {
+std::vector<T> Records(const json* v, const ByteStrings& strings, const std::string& where) {
   if (!v) return {};
-  if (!v->is_binary()) throw BundleError(where + " must be a byte string");
-  const auto& bytes = v->get_binary();
+  const auto bytes = Payload(*v, strings, where);
   if (bytes.size() % sizeof(T) != 0)
     throw BundleError(where + " has " + std::to_string(bytes.size()) + " bytes, not whole records of " + std::to_string(sizeof(T)));
   std::vector<T> out(bytes.size() / sizeof(T));
@@ -209,6 +312,7 @@ struct Node {
 struct AssetBundleBuilder {
   AssetBundle& bundle;
   const AssetBundleLimits& limits;
+  const ByteStrings& strings;
 
   void Textures(const json* list) {
     if (!list) return;
@@ -219,11 +323,10 @@ struct AssetBundleBuilder {
       Map(t, where);
       const std::string name = Name(Member(t, "name", where), where + " name");
       Unique(seen, name, "textures");
-      const json& png = Member(t, "png", where);
-      if (!png.is_binary()) throw BundleError("texture \"" + name + "\": \"png\" must be a byte string");
+      const auto png = Payload(Member(t, "png", where), strings, "texture \"" + name + "\": \"png\"");
       auto texture = std::make_shared<Texture2D>(0, 0, TextureFormat::RGBA32, Bool(Optional(t, "mipmap"), true, where));
       std::string why;
-      if (!texture->LoadImage(png.get_binary(), &why)) throw BundleError("texture \"" + name + "\": " + why);
+      if (!texture->LoadImage(png, &why)) throw BundleError("texture \"" + name + "\": " + why);
       texture->name(name);
       bundle.textures_.emplace_back(name, std::move(texture));
     }
@@ -239,14 +342,14 @@ struct AssetBundleBuilder {
       const std::string name = Name(Member(m, "name", where), where + " name");
       Unique(seen, name, "meshes");
       where = "mesh \"" + name + "\"";
-      auto vertices = Records<Vector3>(Optional(m, "vertices"), where + " vertices");
-      auto normals = Records<Vector3>(Optional(m, "normals"), where + " normals");
-      auto tangents = Records<Vector4>(Optional(m, "tangents"), where + " tangents");
-      auto uv = Records<Vector2>(Optional(m, "uv"), where + " uv");
-      auto uv2 = Records<Vector2>(Optional(m, "uv2"), where + " uv2");
-      auto colors = Records<Color>(Optional(m, "colors"), where + " colors");
-      auto weights = Records<BoneWeight>(Optional(m, "boneWeights"), where + " boneWeights");
-      auto bindposes = Records<Matrix4x4>(Optional(m, "bindposes"), where + " bindposes");
+      auto vertices = Records<Vector3>(Optional(m, "vertices"), strings, where + " vertices");
+      auto normals = Records<Vector3>(Optional(m, "normals"), strings, where + " normals");
+      auto tangents = Records<Vector4>(Optional(m, "tangents"), strings, where + " tangents");
+      auto uv = Records<Vector2>(Optional(m, "uv"), strings, where + " uv");
+      auto uv2 = Records<Vector2>(Optional(m, "uv2"), strings, where + " uv2");
+      auto colors = Records<Color>(Optional(m, "colors"), strings, where + " colors");
+      auto weights = Records<BoneWeight>(Optional(m, "boneWeights"), strings, where + " boneWeights");
+      auto bindposes = Records<Matrix4x4>(Optional(m, "bindposes"), strings, where + " bindposes");
       static_assert(sizeof(BoneWeight) == 32 && sizeof(Matrix4x4) == 64 && sizeof(Vector3) == 12);
       const std::size_t n = vertices.size();
       if (n > static_cast<std::size_t>(std::numeric_limits<int>::max())) throw BundleError(where + " has too many vertices");
@@ -278,7 +381,7 @@ struct AssetBundleBuilder {
       if (const json* s = Optional(m, "subMeshes")) {
         std::size_t k = 0;
         for (const json& t : List(*s, where + " subMeshes")) {
-          auto indices = Records<std::int32_t>(&t, where + " sub-mesh " + std::to_string(k));
+          auto indices = Records<std::int32_t>(&t, strings, where + " sub-mesh " + std::to_string(k));
           if (indices.size() % 3 != 0) throw BundleError(where + " sub-mesh " + std::to_string(k) + " is not whole triangles");
           for (int x : indices)
             if (x < 0 || static_cast<std::size_t>(x) >= n)
@@ -539,13 +642,15 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::span<const std::ui
     return refuse("asset bundle version " + std::to_string(version) + " is not the supported version " + std::to_string(kVersion));
 
   json doc;
-  CappedSax sax(doc, limits);
-  const bool ok = json::sax_parse(data.begin() + 8, data.end(), &sax, json::input_format_t::cbor, true);
+  ByteStrings strings(data.subspan(8));
+  CappedSax sax(doc, limits, strings);
+  const bool ok = json::sax_parse(ShownByte(strings, 0), ShownByte(strings, strings.doc.size()), &sax,
+                                  json::input_format_t::cbor, true);
   if (!ok || !sax.error().empty()) return refuse(sax.error().empty() ? "damaged document" : sax.error());
   if (!doc.is_object()) return refuse("the document must be a map");
 
   std::shared_ptr<AssetBundle> bundle(new AssetBundle());
-  AssetBundleBuilder b{*bundle, limits};
+  AssetBundleBuilder b{*bundle, limits, strings};
   try {
     for (auto& [key, value] : doc.items())
       if (key != "textures" && key != "meshes" && key != "materials" && key != "objects")

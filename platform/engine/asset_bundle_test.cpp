@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/file_request.h"
@@ -237,6 +239,10 @@ TEST_F(AssetBundleTest, DamagedFilesAreRefusedWithAClearErrorAndNothingBuilt) {
       {"layer out of range", WithDocument(bad_layer), "layer = 32"},
       {"not a map", WithDocument(json::array({1, 2})), "must be a map"},
       {"unknown section", WithDocument({{"scripts", json::array()}}), "unknown section \"scripts\""},
+      // {h'0102': 1}: keys are texts.
+      {"byte string as a key", {'N', 'V', 'A', 'B', 1, 0, 0, 0, 0xA1, 0x42, 1, 2, 0x01}, "damaged document"},
+      // A byte string whose length runs past the end of the file.
+      {"byte string past the end", {'N', 'V', 'A', 'B', 1, 0, 0, 0, 0xA1, 0x61, 'x', 0x5A, 0, 0, 1, 0, 7}, "damaged document"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -256,6 +262,79 @@ TEST_F(AssetBundleTest, DamagedFilesAreRefusedWithAClearErrorAndNothingBuilt) {
   tight.max_file_bytes = 100;
   EXPECT_FALSE(AssetBundle::LoadFromMemory(good, &why, tight));
   EXPECT_NE(why.find("over the limit of 100"), std::string::npos) << why;
+}
+
+// Byte strings are read from their place in the file; ones sent in chunks (an indefinite length)
+// are joined by the reader and read the same.
+TEST_F(AssetBundleTest, ByteStringsInChunksReadAsWhole) {
+  const Bytes good = Full();
+  const json doc = Document(good);
+  const Bytes png = doc["textures"][0]["png"].get_binary();
+  const auto vertices = doc["meshes"][0]["vertices"].get_binary();
+  Bytes file = good;
+  // Each byte string's definite head and payload give way to chunks of at most 23 bytes.
+  const auto chunk = [](Bytes& file, const std::vector<std::uint8_t>& payload) {
+    const auto at = std::search(file.begin() + 8, file.end(), payload.begin(), payload.end());
+    ASSERT_NE(at, file.end());
+    const std::size_t head = payload.size() < 24 ? 1 : payload.size() < 256 ? 2 : 3;
+    ASSERT_EQ(*(at - static_cast<long>(head)) >> 5, 2);  // a byte string's head
+    Bytes chunks = {0x5F};
+    for (std::size_t k = 0; k < payload.size(); k += 23) {
+      const std::size_t n = std::min<std::size_t>(23, payload.size() - k);
+      chunks.push_back(static_cast<std::uint8_t>(0x40 + n));
+      chunks.insert(chunks.end(), payload.begin() + static_cast<long>(k), payload.begin() + static_cast<long>(k + n));
+    }
+    chunks.push_back(0xFF);
+    const auto start = at - static_cast<long>(head);
+    const auto end = at + static_cast<long>(payload.size());
+    file.erase(start, end);
+    file.insert(start, chunks.begin(), chunks.end());
+  };
+  chunk(file, png);
+  chunk(file, vertices);
+  ASSERT_EQ(Document(file), doc);  // the same document, written otherwise
+
+  std::string why;
+  auto bundle = AssetBundle::LoadFromMemory(file, &why);
+  ASSERT_TRUE(bundle) << why;
+  EXPECT_EQ(bundle->LoadAsset<Texture2D>("checker")->raw(), Checker()->raw());
+  EXPECT_EQ(bundle->LoadAsset<Mesh>("quad")->vertices(), Quad()->vertices());
+
+  // The cap on one byte string holds for joined chunks as for whole ones.
+  const Bytes whole = WithDocument({{"textures", {{{"name", "checker"}, {"png", json::binary(png)}}}}});
+  Bytes chunked = whole;
+  chunk(chunked, png);
+  AssetBundleLimits tight;
+  tight.max_bytes = png.size();
+  EXPECT_TRUE(AssetBundle::LoadFromMemory(chunked, &why, tight)) << why;
+  EXPECT_TRUE(AssetBundle::LoadFromMemory(whole, &why, tight)) << why;
+  tight.max_bytes = png.size() - 1;
+  for (const Bytes* f : {&std::as_const(chunked), &whole}) {
+    EXPECT_FALSE(AssetBundle::LoadFromMemory(*f, &why, tight));
+    EXPECT_NE(why.find("byte string of " + std::to_string(png.size()) + " bytes"), std::string::npos) << why;
+  }
+}
+
+// The place a damage is reported at counts every byte of the document, also the byte strings
+// the reader was not shown.
+TEST_F(AssetBundleTest, DamageIsReportedAtItsPlaceInTheDocument) {
+  const Bytes good = Full();
+  for (std::size_t cut : {good.size() - 1, good.size() - 10, good.size() / 2}) {
+    SCOPED_TRACE(cut);
+    const Bytes truncated(good.begin(), good.begin() + static_cast<long>(cut));
+    std::size_t expected = 0;
+    try {
+      const json read = json::from_cbor(truncated.begin() + 8, truncated.end());
+      (void)read;
+      FAIL() << "the library read a truncated document";
+    } catch (const json::parse_error& e) {
+      expected = e.byte;
+    }
+    std::string why;
+    EXPECT_FALSE(AssetBundle::LoadFromMemory(truncated, &why));
+    EXPECT_NE(why.find("damaged document at byte " + std::to_string(expected) + ": "), std::string::npos) << why;
+    EXPECT_EQ(why.find("json.exception"), std::string::npos) << why;
+  }
 }
 
 TEST_F(AssetBundleTest, HostileNamesAreRefused) {

@@ -1,12 +1,16 @@
 #include "engine/texture.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <numeric>
 #include <optional>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/log.h"
 #include "engine/reset.h"
@@ -46,15 +50,57 @@ bool Shelf(const std::vector<std::pair<int, int>>& sizes, const std::vector<std:
   return true;
 }
 
-// Bilinear resampling of sw x sh pixels (edges clamped) to w x h: GetPixelBilinear at each pixel
-// centre, with the same arithmetic but the column and row terms worked out once. put(i, j, colour)
-// takes each pixel.
-template <class Put>
-void ResampleClamped(const Color32* pixels, int sw, int sh, int w, int h, Put put) {
+// Four channels as one vector (GCC and Clang vector extensions): each lane does exactly the
+// single-precision arithmetic of one channel of GetPixelBilinear, so results are identical.
+using Lanes = float __attribute__((vector_size(16)));
+using Ints = std::int32_t __attribute__((vector_size(16)));
+using Bytes4 = std::uint8_t __attribute__((vector_size(4)));
+
+// Color32::From of each channel: v * 255 clamped to 0..255 and rounded half up, worked as
+// trunc(x) plus whether the (exact) fraction reaches one half. (Lanes are never NaN here.)
+inline Color32 ToBytes(Lanes v) {
+  Lanes x = v * 255.f;
+  x = x < 0.f ? Lanes{} : x;
+  x = x > 255.f ? Lanes{} + 255.f : x;
+  Ints n = __builtin_convertvector(x, Ints);
+  n -= (x - __builtin_convertvector(n, Lanes)) >= 0.5f;  // true is -1
+#if defined(__SSE2__)
+  // Two saturating packs put the four 0..255 lanes in the low four bytes.
+  __m128i packed = _mm_packs_epi32(reinterpret_cast<__m128i>(n), reinterpret_cast<__m128i>(n));
+  packed = _mm_packus_epi16(packed, packed);
+  const std::uint32_t word = static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
+  Color32 c;
+  std::memcpy(static_cast<void*>(&c), &word, sizeof word);
+  return c;
+#else
+  const Bytes4 b = __builtin_convertvector(n, Bytes4);
+  return Color32(b[0], b[1], b[2], b[3]);
+#endif
+}
+
+// byte / 255 through a double product rounds to the same float as the division Color32::ToColor
+// does, for each of the 256 bytes, and is cheaper than dividing.
+constexpr float Unit(int byte) { return static_cast<float>(static_cast<double>(byte) * (1.0 / 255.0)); }
+constexpr bool UnitIsToColor() {
+  for (int k = 0; k < 256; ++k)
+    if (Unit(k) != Color32(static_cast<std::uint8_t>(k), 0, 0, 0).ToColor().r) return false;
+  return true;
+}
+static_assert(UnitIsToColor());
+
+// One source row as Color32::ToColor values, worked on the whole row at once.
+void UnitRow(const Color32* row, std::size_t n, Lanes* out) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(row);
+  auto* lanes = reinterpret_cast<float*>(out);
+  for (std::size_t k = 0; k < 4 * n; ++k) lanes[k] = Unit(bytes[k]);
+}
+
+// Bilinear resampling of sw x sh pixels (edges clamped) to w x h pixels written to `out`, rows
+// `stride` pixels apart: GetPixelBilinear at each pixel centre, with the same arithmetic but the
+// column and row terms worked out once and each source row converted once while in use.
+void ResampleClamped(const Color32* pixels, int sw, int sh, int w, int h, Color32* out, std::size_t stride) {
   if (sw == 0 || sh == 0) {
-    const Color32 clear = Color32::From(Color::clear);
-    for (int j = 0; j < h; ++j)
-      for (int i = 0; i < w; ++i) put(i, j, clear);
+    for (int j = 0; j < h; ++j) std::fill_n(out + static_cast<std::size_t>(j) * stride, w, Color32::From(Color::clear));
     return;
   }
   struct Tap {
@@ -73,31 +119,28 @@ void ResampleClamped(const Color32* pixels, int sw, int sh, int w, int h, Put pu
     }
     return out;
   };
-  static const std::array<float, 256> unit = [] {
-    std::array<float, 256> a{};
-    for (int k = 0; k < 256; ++k) a[static_cast<std::size_t>(k)] = Color32(static_cast<std::uint8_t>(k), 0, 0, 0).ToColor().r;
-    return a;
-  }();
   const auto xs = taps(w, sw), ys = taps(h, sh);
   const auto sws = static_cast<std::size_t>(sw);
+  // The two converted rows held; fetching one never drops the other one the output row needs.
+  std::vector<Lanes> held[2] = {std::vector<Lanes>(sws), std::vector<Lanes>(sws)};
+  std::size_t held_row[2] = {SIZE_MAX, SIZE_MAX};
+  const auto row = [&](std::size_t r, std::size_t keep) -> const Lanes* {
+    for (int k = 0; k < 2; ++k)
+      if (held_row[k] == r) return held[k].data();
+    const int k = held_row[0] == keep ? 1 : 0;
+    UnitRow(pixels + r * sws, sws, held[k].data());
+    held_row[k] = r;
+    return held[k].data();
+  };
   for (int j = 0; j < h; ++j) {
     const Tap& y = ys[static_cast<std::size_t>(j)];
-    const Color32* bottom = pixels + y.lo * sws;
-    const Color32* top = pixels + y.hi * sws;
-    for (int i = 0; i < w; ++i) {
-      const Tap& x = xs[static_cast<std::size_t>(i)];
-      // Four channels side by side, so the compiler can work them as one vector.
-      static_assert(sizeof(Color32) == 4);
-      const Color32 corners[4] = {bottom[x.lo], bottom[x.hi], top[x.lo], top[x.hi]};
-      std::uint8_t bytes[4][4];
-      std::memcpy(bytes, corners, sizeof bytes);
-      float mixed[4];
-      for (int k = 0; k < 4; ++k) {
-        const float lower = unit[bytes[0][k]] + (unit[bytes[1][k]] - unit[bytes[0][k]]) * x.t;
-        const float upper = unit[bytes[2][k]] + (unit[bytes[3][k]] - unit[bytes[2][k]]) * x.t;
-        mixed[k] = lower + (upper - lower) * y.t;
-      }
-      put(i, j, Color32::From(Color(mixed[0], mixed[1], mixed[2], mixed[3])));
+    const Lanes* bottom = row(y.lo, y.hi);
+    const Lanes* top = row(y.hi, y.lo);
+    Color32* dst = out + static_cast<std::size_t>(j) * stride;
+    for (const Tap& x : xs) {
+      const Lanes lower = bottom[x.lo] + (bottom[x.hi] - bottom[x.lo]) * x.t;
+      const Lanes upper = top[x.lo] + (top[x.hi] - top[x.lo]) * x.t;
+      *dst++ = ToBytes(lower + (upper - lower) * y.t);
     }
   }
 }
@@ -106,6 +149,11 @@ void ResampleClamped(const Color32* pixels, int sw, int sh, int w, int h, Put pu
 
 // ---------------------------------------------------------------------------------------------
 // Texture2D
+
+std::uint64_t Texture2D::Version::Next() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
 
 Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipmap)
     : Texture(width, height), format_(format), mipmap_(mipmap) {
@@ -158,6 +206,7 @@ void Texture2D::SetPixel(int x, int y, const Color& color) {
   CheckReadable();
   if (width_ == 0 || height_ == 0) return;
   pixels_[Index(Wrap(x, width_, wrap_mode_), Wrap(y, height_, wrap_mode_))] = Store(color);
+  version_.Bump();
 }
 
 Color Texture2D::GetPixelBilinear(float u, float v) const {
@@ -200,12 +249,14 @@ void Texture2D::SetPixels(int x, int y, int block_width, int block_height, std::
   std::size_t k = 0;
   for (int j = 0; j < block_height; ++j)
     for (int i = 0; i < block_width; ++i) pixels_[Index(x + i, y + j)] = Store(colors[k++]);
+  version_.Bump();
 }
 
 void Texture2D::SetPixels32(std::span<const Color32> colors) {
   CheckReadable();
   CheckBlock(0, 0, width_, height_, colors.size(), "SetPixels32");
   for (std::size_t k = 0; k < colors.size(); ++k) pixels_[k] = Store(colors[k]);
+  version_.Bump();
 }
 
 std::vector<Color32> Texture2D::GetPixels32(int x, int y, int block_width, int block_height) const {
@@ -228,6 +279,7 @@ void Texture2D::SetPixels32(int x, int y, int block_width, int block_height, std
   std::size_t k = 0;
   for (int j = 0; j < block_height; ++j)
     for (int i = 0; i < block_width; ++i) pixels_[Index(x + i, y + j)] = Store(colors[k++]);
+  version_.Bump();
 }
 
 void Texture2D::CopyPixels32(const Texture2D& source, int source_x, int source_y, int block_width, int block_height,
@@ -239,21 +291,29 @@ void Texture2D::CopyPixels32(const Texture2D& source, int source_x, int source_y
   source.CheckBlock(source_x, source_y, block_width, block_height, count, "CopyPixels32 (source)");
   CheckBlock(x, y, block_width, block_height, count, "CopyPixels32");
   const bool same_store = format_ == source.format_ || format_ == TextureFormat::RGBA32 || format_ == TextureFormat::ARGB32;
+  // Rows of one texture may overlap when it copies into itself: those go through a buffer.
+  std::vector<Color32> row;
   for (int j = 0; j < block_height; ++j) {
-    // Rows of one texture may overlap when it copies into itself: copy each row through a buffer.
-    const auto from = source.pixels_.begin() + static_cast<std::ptrdiff_t>(source.Index(source_x, source_y + j));
-    std::vector<Color32> row(from, from + block_width);
-    auto to = pixels_.begin() + static_cast<std::ptrdiff_t>(Index(x, y + j));
-    if (same_store) std::copy(row.begin(), row.end(), to);
-    else std::transform(row.begin(), row.end(), to, [this](Color32 c) { return Store(c); });
+    const Color32* from = source.pixels_.data() + source.Index(source_x, source_y + j);
+    if (&source == this) {
+      row.assign(from, from + block_width);
+      from = row.data();
+    }
+    Color32* to = pixels_.data() + Index(x, y + j);
+    if (same_store) std::copy_n(from, block_width, to);
+    else std::transform(from, from + block_width, to, [this](Color32 c) { return Store(c); });
   }
+  version_.Bump();
 }
 
 void Texture2D::Apply(bool update_mipmaps, bool make_no_longer_readable) {
   (void)update_mipmaps;
   CheckReadable();
   ++apply_count_;
-  if (make_no_longer_readable) readable_ = false;
+  if (make_no_longer_readable) {
+    readable_ = false;
+    version_.Bump();
+  }
 }
 
 void Texture2D::Resize(int width, int height) { Resize(width, height, format_, mipmap_); }
@@ -266,19 +326,44 @@ void Texture2D::Resize(int width, int height, TextureFormat format, bool mipmap)
   format_ = format;
   mipmap_ = mipmap;
   pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Store(Color32{}));
+  version_.Bump();
 }
 
-void Texture2D::ScaleBilinear(int width, int height) {
+void Texture2D::StoreBlock(int x, int y, int w, int h) {
+  if (format_ != TextureFormat::RGB24 && format_ != TextureFormat::Alpha8) return;
+  for (int j = 0; j < h; ++j) {
+    Color32* row = pixels_.data() + Index(x, y + j);
+    std::transform(row, row + w, row, [this](Color32 c) { return Store(c); });
+  }
+}
+
+std::vector<Color32> Texture2D::Resampled(int width, int height) const {
   CheckReadable();
   if (width < 0 || height < 0) throw TextureError("Scale of '" + name_ + "' to a negative size " + Size(width, height));
   // Edges clamped, so they do not bleed across when resizing.
-  const std::vector<Color32> source = std::move(pixels_);
-  const int source_width = width_, source_height = height_;
-  pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), Store(Color32{}));
+  std::vector<Color32> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  ResampleClamped(pixels_.data(), width_, height_, width, height, out.data(), static_cast<std::size_t>(width));
+  return out;
+}
+
+void Texture2D::ScaleBilinear(int width, int height) {
+  pixels_ = Resampled(width, height);
   width_ = width;
   height_ = height;
-  ResampleClamped(source.data(), source_width, source_height, width, height,
-                  [this](int i, int j, Color32 c) { pixels_[Index(i, j)] = Store(c); });
+  StoreBlock(0, 0, width, height);
+  version_.Bump();
+}
+
+Texture2D Texture2D::ScaledBilinear(int width, int height) const {
+  Texture2D out(0, 0, format_, mipmap_);
+  out.Texture::operator=(*this);
+  out.readable_ = readable_;
+  out.apply_count_ = apply_count_;
+  out.pixels_ = Resampled(width, height);
+  out.width_ = width;
+  out.height_ = height;
+  out.StoreBlock(0, 0, width, height);
+  return out;
 }
 
 std::vector<Rect> Texture2D::PackTextures(const std::vector<std::shared_ptr<Texture2D>>& textures, int padding,
@@ -329,15 +414,15 @@ std::vector<Rect> Texture2D::PackTextures(const std::vector<std::shared_ptr<Text
     const Texture2D& src = unique[k] == this ? *self : *unique[k];
     const Placement& p = placed[k];
     if (p.w == src.width() && p.h == src.height()) {
-      for (int j = 0; j < p.h; ++j) {
-        const auto from = src.pixels_.begin() + static_cast<std::ptrdiff_t>(src.Index(0, j));
-        std::transform(from, from + p.w, pixels_.begin() + static_cast<std::ptrdiff_t>(Index(p.x, p.y + j)),
-                       [this](Color32 c) { return Store(c); });
-      }
+      for (int j = 0; j < p.h; ++j)
+        std::copy_n(src.pixels_.data() + src.Index(0, j), p.w, pixels_.data() + Index(p.x, p.y + j));
     } else {
-      ResampleClamped(src.pixels_.data(), src.width(), src.height(), p.w, p.h, [&](int i, int j, Color32 c) { pixels_[Index(p.x + i, p.y + j)] = Store(c); });
+      ResampleClamped(src.pixels_.data(), src.width(), src.height(), p.w, p.h, pixels_.data() + Index(p.x, p.y),
+                      static_cast<std::size_t>(width_));
     }
+    StoreBlock(p.x, p.y, p.w, p.h);
   }
+  version_.Bump();
 
   std::vector<Rect> rects(textures.size());
   const float s = static_cast<float>(atlas);

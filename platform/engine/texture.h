@@ -104,6 +104,9 @@ class Texture2D : public Texture {
   void Resize(int width, int height, TextureFormat format, bool mipmap);
   // New size, contents resampled bilinearly from the old pixels.
   void ScaleBilinear(int width, int height);
+  // A copy (name, settings and format kept) at the new size, resampled as ScaleBilinear does,
+  // made without copying the old pixels first.
+  Texture2D ScaledBilinear(int width, int height) const;
 
   // Packs the textures into this one (resized to a square power of two no larger than
   // maximum_atlas_size) and returns each texture's rectangle in 0..1 atlas coordinates. When they do
@@ -126,19 +129,38 @@ class Texture2D : public Texture {
   bool WritePNG(const std::string& path) const;
 
   const std::vector<Color32>& raw() const { return pixels_; }
+  // Changes whenever the pixels, size, format or readability change, never to a number used
+  // before; a copy has its own. Tools keep it to know a texture is as they last saw it.
+  std::uint64_t contentVersion() const { return version_.value; }
 
  private:
+  struct Version {
+    std::uint64_t value = Next();
+    Version() = default;
+    Version(const Version&) : value(Next()) {}
+    Version& operator=(const Version&) {
+      value = Next();
+      return *this;
+    }
+    void Bump() { value = Next(); }
+    static std::uint64_t Next();
+  };
+
   std::size_t Index(int x, int y) const;
   void CheckReadable() const;
   void CheckBlock(int x, int y, int w, int h, std::size_t count, const char* what) const;
   Color32 Store(const Color& c) const;
   Color32 Store(Color32 c) const;
+  // Applies the format's channel rule (Store) to a block written as 32-bit pixels.
+  void StoreBlock(int x, int y, int w, int h);
+  std::vector<Color32> Resampled(int width, int height) const;
 
   TextureFormat format_;
   bool mipmap_;
   bool readable_ = true;
   int apply_count_ = 0;
   std::vector<Color32> pixels_;
+  Version version_;
 };
 
 enum class RenderTextureFormat { ARGB32 = 0, Depth = 1, ARGBHalf = 2, Default = 7, RGB565 = 4 };

@@ -56,8 +56,11 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> data, std::string* why) 
   width_ = static_cast<int>(w);
   height_ = static_cast<int>(h);
   if (format_ != TextureFormat::RGB24) format_ = TextureFormat::RGBA32;
-  for (auto& c : pixels) c = Store(c);
+  // RGBA32 stores what libpng gives; RGB24 keeps alpha 1.
+  if (format_ == TextureFormat::RGB24)
+    for (auto& c : pixels) c.a = 255;
   pixels_ = std::move(pixels);
+  version_.Bump();
   return true;
 }
 

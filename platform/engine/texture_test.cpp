@@ -140,6 +140,118 @@ TEST(Texture2DPixels, BilinearSamplingAndScaling) {
   EXPECT_EQ(t.GetPixel(3, 1), Color::clear);
 }
 
+// Random bytes in every channel, so each of the 256 values meets every rounding case.
+Texture2D Noise(int w, int h, std::uint32_t seed, TextureFormat format = TextureFormat::RGBA32) {
+  Texture2D t(w, h, format);
+  std::vector<Color32> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  for (auto& p : px) {
+    seed = seed * 1664525u + 1013904223u;
+    p = Color32(std::uint8_t(seed >> 24), std::uint8_t(seed >> 16), std::uint8_t(seed >> 8), std::uint8_t(seed >> 4));
+  }
+  t.SetPixels32(px);
+  t.wrapMode(engine::TextureWrapMode::Clamp);
+  return t;
+}
+
+// What resampling must give: the clamped bilinear sample at each pixel centre, as a byte.
+std::vector<Color32> Sampled(const Texture2D& source, int w, int h) {
+  std::vector<Color32> out;
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i)
+      out.push_back(Color32::From(source.GetPixelBilinear((static_cast<float>(i) + 0.5f) / static_cast<float>(w),
+                                                          (static_cast<float>(j) + 0.5f) / static_cast<float>(h))));
+  return out;
+}
+
+TEST(Texture2DPixels, ResamplingIsBilinearSamplingPixelForPixel) {
+  const struct {
+    int sw, sh, w, h;
+  } sizes[] = {{128, 64, 64, 32}, {256, 64, 64, 16}, {37, 23, 18, 11}, {37, 23, 90, 50},
+               {40, 40, 40, 40}, {5, 3, 1, 1},     {1, 1, 4, 3},     {64, 128, 63, 129}};
+  std::uint32_t seed = 7;
+  for (const auto& z : sizes) {
+    SCOPED_TRACE(std::to_string(z.sw) + "x" + std::to_string(z.sh) + " to " + std::to_string(z.w) + "x" + std::to_string(z.h));
+    const Texture2D source = Noise(z.sw, z.sh, ++seed);
+    const auto expected = Sampled(source, z.w, z.h);
+    Texture2D scaled = source;
+    scaled.ScaleBilinear(z.w, z.h);
+    EXPECT_EQ(scaled.raw(), expected);
+    const Texture2D copy = source.ScaledBilinear(z.w, z.h);
+    EXPECT_EQ(copy.raw(), expected);
+    EXPECT_EQ(source.width(), z.sw);  // the copy leaves its source alone
+    EXPECT_EQ(copy.wrapMode(), source.wrapMode());
+  }
+  // The format's rule holds for resampled pixels: RGB24 keeps alpha 1, Alpha8 keeps colour 1.
+  for (TextureFormat f : {TextureFormat::RGB24, TextureFormat::Alpha8}) {
+    const Texture2D source = Noise(30, 20, 99, f);
+    auto expected = Sampled(source, 16, 9);
+    for (auto& c : expected) {
+      if (f == TextureFormat::RGB24) c.a = 255;
+      else c.r = c.g = c.b = 255;
+    }
+    EXPECT_EQ(source.ScaledBilinear(16, 9).raw(), expected);
+    Texture2D scaled = source;
+    scaled.ScaleBilinear(16, 9);
+    EXPECT_EQ(scaled.raw(), expected);
+  }
+  // An empty texture resamples to transparent black; a negative size changes nothing.
+  Texture2D empty(0, 0);
+  empty.ScaleBilinear(2, 2);
+  EXPECT_EQ(empty.raw(), std::vector<Color32>(4, Color32()));
+  Texture2D kept = Noise(4, 4, 1);
+  const auto before = kept.raw();
+  EXPECT_THROW(kept.ScaleBilinear(-1, 2), engine::TextureError);
+  EXPECT_THROW((void)kept.ScaledBilinear(2, -1), engine::TextureError);
+  EXPECT_EQ(kept.raw(), before);
+  EXPECT_EQ(kept.width(), 4);
+}
+
+TEST(Texture2DPixels, EveryChangeGivesANewContentVersionAndReadsDoNot) {
+  Texture2D t(4, 4), other(2, 2);
+  const auto png = Noise(3, 3, 5).EncodeToPNG();
+  std::vector<std::uint64_t> seen = {t.contentVersion(), other.contentVersion()};
+  const auto changed = [&](const char* what) {
+    SCOPED_TRACE(what);
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), t.contentVersion()), seen.end());
+    seen.push_back(t.contentVersion());
+  };
+  t.SetPixel(0, 0, Color::red);
+  changed("SetPixel");
+  t.SetPixels(0, 0, 1, 1, std::vector<Color>{Color::blue});
+  changed("SetPixels");
+  t.SetPixels32(std::vector<Color32>(t.raw().size()));
+  changed("SetPixels32");
+  t.SetPixels32(1, 1, 1, 1, std::vector<Color32>{Color32(1, 2, 3, 4)});
+  changed("SetPixels32 block");
+  t.CopyPixels32(other, 0, 0, 2, 2, 0, 0);
+  changed("CopyPixels32");
+  t.Resize(5, 5);
+  changed("Resize");
+  t.ScaleBilinear(3, 3);
+  changed("ScaleBilinear");
+  t.PackTextures({std::make_shared<Texture2D>(2, 2)}, 0, 8);
+  changed("PackTextures");
+  ASSERT_TRUE(t.LoadImage(png));
+  changed("LoadImage");
+  const Texture2D copy = t;
+  EXPECT_NE(copy.contentVersion(), t.contentVersion());
+  Texture2D assigned(1, 1);
+  assigned = t;
+  EXPECT_NE(assigned.contentVersion(), t.contentVersion());
+  EXPECT_NE(t.ScaledBilinear(2, 2).contentVersion(), t.contentVersion());
+
+  const auto version = t.contentVersion();
+  (void)t.GetPixels32();
+  (void)t.GetPixelBilinear(0.5f, 0.5f);
+  (void)t.EncodeToPNG();
+  t.Apply();
+  t.name("renamed");
+  EXPECT_FALSE(t.LoadImage(AsBytes("not a png")));
+  EXPECT_EQ(t.contentVersion(), version);
+  t.Apply(true, true);
+  changed("no longer readable");
+}
+
 TEST(Texture2DPng, HeaderChunksAndPixelsDecodeBack) {
   Texture2D t(3, 2);
   t.SetPixel(0, 0, Color(1.f, 0.f, 0.f, 1.f));
@@ -313,6 +425,23 @@ TEST(Texture2DPack, ShrinksEverythingWhenTheLimitIsTooSmall) {
   EXPECT_FLOAT_EQ(rects[1].width, 0.5f);
   EXPECT_EQ(atlas.GetPixel(static_cast<int>(rects[1].x * 64) + 5, static_cast<int>(rects[1].y * 64) + 5), Color::blue);
   EXPECT_EQ(a->width(), 64);  // the sources are untouched
+}
+
+TEST(Texture2DPack, ShrunkTexturesAreTheirBilinearResamplingPixelForPixel) {
+  auto a = std::make_shared<Texture2D>(Noise(64, 128, 3)), b = std::make_shared<Texture2D>(Noise(128, 64, 4));
+  auto c = std::make_shared<Texture2D>(Noise(37, 21, 5, TextureFormat::RGB24));
+  Texture2D atlas(1, 1, TextureFormat::RGB24);
+  const auto rects = atlas.PackTextures({a, b, c}, 0, 128);
+  const float s = static_cast<float>(atlas.width());
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const Texture2D& t = *std::vector<std::shared_ptr<Texture2D>>{a, b, c}[i];
+    const int w = static_cast<int>(rects[i].width * s), h = static_cast<int>(rects[i].height * s);
+    ASSERT_LT(w, t.width());  // shrunk
+    auto expected = Sampled(t, w, h);
+    for (auto& p : expected) p.a = 255;  // the atlas is RGB24
+    EXPECT_EQ(atlas.GetPixels32(static_cast<int>(rects[i].x * s), static_cast<int>(rects[i].y * s), w, h), expected);
+  }
 }
 
 TEST(RenderTextureState, CreateReleaseAndTheActiveTarget) {
