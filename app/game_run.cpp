@@ -215,6 +215,13 @@ RunScope::~RunScope() {
   engine::PlayerPrefs::SetStore(nullptr);
 }
 
+engine::PrefStore* BorrowOrOpenStore(engine::PrefStore* borrowed, const std::string& dir,
+                                     std::unique_ptr<engine::PrefStore>& owned, std::string& error) {
+  if (borrowed) return borrowed;
+  owned = OpenStore(dir, error);
+  return owned.get();
+}
+
 std::unique_ptr<engine::PrefStore> OpenStore(const std::string& dir, std::string& error) {
   // Made for the owner only: nobody else gets to plant files beside the store.
   if (auto why = engine::MakePrivateFolder(dir)) {
@@ -258,12 +265,8 @@ RunResult RunGame(const Options& o, std::ostream& out, const RunWith& with) {
   if (tutorial_autopilot) script = &TutorialScript();
   const std::string data_dir = o.data_dir.empty() ? DefaultDataDir() : o.data_dir;
   std::unique_ptr<engine::PrefStore> owned;
-  engine::PrefStore* store = with.store;
-  if (!store) {
-    owned = OpenStore(data_dir, result.error);
-    if (!owned) return result;
-    store = owned.get();
-  }
+  engine::PrefStore* store = BorrowOrOpenStore(with.store, data_dir, owned, result.error);
+  if (!store) return result;
 
   engine::EngineSettings settings;
   settings.data_path = data_dir;

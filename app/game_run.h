@@ -50,6 +50,9 @@ RunResult RunGame(const Options& options, std::ostream& out, const RunWith& with
 // The preference store in `dir` (made owner-only if missing); nullptr with `error` set when it
 // cannot be made or opened.
 std::unique_ptr<engine::PrefStore> OpenStore(const std::string& dir, std::string& error);
+// The borrowed store, else the one in `dir`, opened into `owned`; nullptr with `error` set.
+engine::PrefStore* BorrowOrOpenStore(engine::PrefStore* borrowed, const std::string& dir,
+                                     std::unique_ptr<engine::PrefStore>& owned, std::string& error);
 
 // The engine statics of one run (statics, preference store, engine): reset on entry and on every
 // way out.

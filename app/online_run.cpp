@@ -502,12 +502,8 @@ OnlineRunResult RunOnline(const OnlineOptions& o, std::ostream& out, const Onlin
   }
   const std::string data_dir = o.game.data_dir.empty() ? DefaultDataDir() : o.game.data_dir;
   std::unique_ptr<engine::PrefStore> owned;
-  engine::PrefStore* store = with.store;
-  if (!store) {
-    owned = OpenStore(data_dir, result.error);
-    if (!owned) return result;
-    store = owned.get();
-  }
+  engine::PrefStore* store = BorrowOrOpenStore(with.store, data_dir, owned, result.error);
+  if (!store) return result;
 
   const server::Settings server_settings = with.server_settings.value_or(server::Settings{});
   std::unique_ptr<ServerSide> server;

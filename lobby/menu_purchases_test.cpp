@@ -28,16 +28,6 @@ class MenuPurchases : public OnlineMenuTest {
   MyEnvironment& Env() { return MyEnvironment::GetInstance(); }
   MainButton& Menu() { return *MainButton::instance; }
   std::string Pop() { return ui::harness::StrippedText("pop_text").value_or(""); }
-  // Levels 1 to 4 won: the online road is open.
-  static void OnlineUnlocked() {
-    MyEnvironment& env = MyEnvironment::GetInstance();
-    env.NoviceguidanceFinish();
-    for (int n = 1; n <= 4; ++n) {
-      Korvel::Info::LevelInfo* l = env.getLevel(n);
-      l->have = l->complete = 1;
-      l->save();
-    }
-  }
   engine::Ref<NGUIVideoButton> VideoButton(const std::string& name) {
     auto go = ui::harness::Find(name);
     return go ? go->GetComponent<NGUIVideoButton>() : engine::Ref<NGUIVideoButton>();

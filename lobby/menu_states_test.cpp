@@ -85,13 +85,8 @@ TEST_F(MenuStates, EveryStateIsReachedByClicksAndServerReplies) {
   settings.energy_interval = 86400.0;  // spent energy stays spent
   // Mission 3 was won earlier and waits for the server, which then starts the limited offer.
   FileUtils::getInstance().WriteFile("wait_list", "3");
+  OnlineUnlocked();
   MyEnvironment& env = MyEnvironment::GetInstance();
-  env.NoviceguidanceFinish();
-  for (int n = 1; n <= 4; ++n) {
-    Korvel::Info::LevelInfo* l = env.getLevel(n);
-    l->have = l->complete = 1;
-    l->save();
-  }
   // A mission whose player picks the ship, for the ship choice popup.
   int free_choice = 0;
   for (int n = 1; n <= 40 && !free_choice; ++n)

@@ -9,6 +9,8 @@
 #include "assets/scenes/battle_scenes.h"
 #include "assets/scenes/menu_scenes.h"
 #include "assets/scenes/online_scenes.h"
+#include "content/level_info.h"
+#include "content/my_environment.h"
 #include "engine/engine.h"
 #include "engine/time.h"
 #include "host/activity.h"
@@ -60,6 +62,17 @@ class OnlineMenuTest : public MenuTest {
   server::SimClock clock;
   server::Settings settings = server::FastSettings();
   std::unique_ptr<server::Server> srv;
+
+  // Levels 1 to 4 won and the newcomer guidance done: the online road is open.
+  static void OnlineUnlocked() {
+    auto& env = Korvel::Constant::MyEnvironment::GetInstance();
+    env.NoviceguidanceFinish();
+    for (int n = 1; n <= 4; ++n) {
+      Korvel::Info::LevelInfo* l = env.getLevel(n);
+      l->have = l->complete = 1;
+      l->save();
+    }
+  }
 
   void SetUp() override {
     MenuTest::SetUp();
