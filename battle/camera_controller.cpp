@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "battle/game_controller.h"
@@ -36,9 +37,9 @@ float Signed(float degrees) {
   return a;
 }
 
-// Yaw of a direction about the vertical; `fallback` for a vertical or zero direction.
-float YawOf(const Vector3& d, float fallback) {
-  if (d.x * d.x + d.z * d.z < 1e-12f) return fallback;
+// Yaw of a direction about the vertical; none for a vertical or zero direction.
+std::optional<float> YawOf(const Vector3& d) {
+  if (d.x * d.x + d.z * d.z < 1e-12f) return std::nullopt;
   return std::atan2(d.x, d.z) * engine::Mathf::Rad2Deg;
 }
 
@@ -55,7 +56,10 @@ ShipController* ShipOf(const Ref<engine::Transform>& t) {
 }  // namespace
 
 int CameraController::AimMask() {
-  return engine::LayerBit(engine::Layers::chuanti) | engine::LayerBit(engine::LayerMask::NameToLayer(Constant::shan));
+  // The layer table is fixed: the name is looked up once.
+  static const int mask =
+      engine::LayerBit(engine::Layers::chuanti) | engine::LayerBit(engine::LayerMask::NameToLayer(Constant::shan));
+  return mask;
 }
 
 void CameraController::FindCamera() {
@@ -154,18 +158,32 @@ bool CameraController::SeaPoint(Vector3& out) const {
   return true;
 }
 
+Vector3 CameraController::HullSize(const ShipController& s) {
+  if (auto box = s.GetComponent<engine::BoxCollider>()) return box->size();
+  if (auto child_box = s.GetComponentInChildren<engine::BoxCollider>(true)) return child_box->size();
+  return Vector3(0.f);
+}
+
 float CameraController::HullDistance(const Vector3& aim, const ShipController& s) {
-  const engine::Transform& t = s.transform();
+  return HullDistance(aim, s.transform(), HullSize(s));
+}
+
+float CameraController::HullDistance(const Vector3& aim, const engine::Transform& t, const Vector3& size) {
   const Vector3 local = engine::Euler(0.f, -engine::EulerYaw(t.rotation()), 0.f) * (t.position() - Vector3(aim.x, 0.f, aim.z));
-  Vector3 size(0.f);
-  if (auto box = s.GetComponent<engine::BoxCollider>())
-    size = box->size();
-  else if (auto child_box = s.GetComponentInChildren<engine::BoxCollider>(true))
-    size = child_box->size();
   // The full box size counts as the margin on each side, so the lock is generous.
   const float ex = std::max(0.f, std::abs(local.x) - size.x);
   const float ez = std::max(0.f, std::abs(local.z) - size.z);
   return std::sqrt(ex * ex + ez * ez);
+}
+
+bool CameraController::HullBeyond(const Vector3& aim, const engine::Transform& t, const Vector3& size, float limit) {
+  // The turn into the ship's frame keeps flat lengths, so the box is at least the flat distance
+  // less its corner's reach away. The slack covers the rounding of the exact measure.
+  const Vector3 p = t.position();
+  const float dx = p.x - aim.x, dz = p.z - aim.z;
+  const float flat = std::sqrt(dx * dx + dz * dz);
+  const float reach = std::sqrt(size.x * size.x + size.z * size.z);
+  return std::isfinite(flat) && flat * 0.999f - reach - 0.01f >= limit;
 }
 
 Vector3 CameraController::LocalOffset(const Vector3& point, const engine::Transform& s) {
@@ -242,23 +260,36 @@ void CameraController::LowStep(const Vector2& drag) {
 
 void CameraController::VisibilityPass() {
   const bool device_battle = game->ai;
-  auto pass = [device_battle](const std::shared_ptr<ShipList>& list, bool enemies) {
+  auto pass = [this, device_battle](const std::shared_ptr<ShipList>& list, bool enemies) {
     if (!list) return;
-    const ShipList ships = *list;  // showing a ship must not disturb the walk
-    for (const auto& item : ships) {
+    // Showing a ship must not disturb the walk: it goes over a copy, whose storage is kept.
+    walk_.assign(list->begin(), list->end());
+    for (const auto& item : walk_) {
       if (!item || !item->ship) continue;
       ShipController& s = *item->ship;
       if (enemies && s.type.find("turrets") != std::string::npos) {
         s.xianshi(true);
       } else if (s.detected) {
-        if (!s.isEnemiesNearBy(30) && !device_battle) s.xianshi(false);
+        // On the device a seen ship stays seen: no need to look for its watchers.
+        if (!device_battle && !s.isEnemiesNearBy(30)) s.xianshi(false);
       } else if (s.isEnemiesNearBy(0)) {
         s.xianshi(true);
       }
     }
+    walk_.clear();  // the ships' items are not held past the pass
   };
   pass(game->enemy_ships, true);
   pass(game->ally_ships, false);
+}
+
+bool CameraController::LensAt(const Vector3& angles, Vector3& from, Vector3& forward) const {
+  const engine::Transform& rig = transform();
+  if (!cm || rig.parent() || cm->parent() != &rig) return false;
+  // The same steps as rotation(Euler(angles)) on a root, then position() and forward() of its child.
+  const engine::Quaternion turn = glm::normalize(engine::Euler(angles));
+  from = rig.localPosition() + turn * (rig.localScale() * cm->localPosition());
+  forward = glm::normalize(turn * cm->localRotation()) * engine::vec3::forward;
+  return true;
 }
 
 void CameraController::FollowLock() {
@@ -266,15 +297,29 @@ void CameraController::FollowLock() {
   const Vector3 locked = t.position() + engine::Euler(0.f, engine::EulerYaw(t.rotation()), 0.f) * offset;
   const Vector3 pivot = transform().position();
   float o = Signed(transform().eulerAngles().x);
-  const float yaw = YawOf(locked - pivot, engine::EulerYaw(transform().rotation()));
-  transform().eulerAngles(Vector3(o, yaw, 0.f));
+  const std::optional<float> heading = YawOf(locked - pivot);
+  const float yaw = heading ? *heading : engine::EulerYaw(transform().rotation());
+
+  // The search tries many pitches: where the rig is a plain root with the camera as its child, the
+  // camera's pose is worked out without turning the rig each time, and the rig turns once at the end.
+  Vector3 from(0.f), f(0.f);
+  const bool mirrored = LensAt(Vector3(o, yaw, 0.f), from, f);
+  auto view = [&](float pitch) {
+    if (mirrored) {
+      LensAt(Vector3(pitch, yaw, 0.f), from, f);
+    } else {
+      transform().eulerAngles(Vector3(pitch, yaw, 0.f));
+      from = cm->position();
+      f = cm->forward();
+    }
+  };
+  if (!mirrored) view(o);
 
   // Where the view meets the plane at the locked point's height; a level view never does, which
   // counts as beyond the target.
   float e = 0.f, n = 0.f;
   const float r = engine::Distance(pivot, locked);
   auto cross = [&] {
-    const Vector3 from = cm->position(), f = cm->forward();
     if (std::abs(f.y) < 1e-6f) {
       e = n = engine::Mathf::Infinity;
       return;
@@ -296,12 +341,13 @@ void CameraController::FollowLock() {
         pitch = (o + hi) * 0.5f;
         lo = o;
       }
-      transform().eulerAngles(Vector3(pitch, yaw, 0.f));
+      view(pitch);
       cross();
       o = pitch;
       if (e <= 0.001f) break;
     }
   }
+  if (mirrored) transform().eulerAngles(Vector3(o, yaw, 0.f));
   eee = Vector3(o, yaw, 0.f);
 }
 
@@ -317,7 +363,9 @@ void CameraController::findTarget(bool moved) {
       if (!item || !item->ship) continue;
       ShipController& s = *item->ship;
       if (!s.detected || s.hp <= 0.f) continue;
-      const float d = HullDistance(mubiao, s);
+      const Vector3 size = HullSize(s);
+      if (HullBeyond(mubiao, s.transform(), size, best)) continue;  // skips the turn into its frame
+      const float d = HullDistance(mubiao, s.transform(), size);
       if (d < best) {
         best = d;
         nearest = &s;
@@ -393,7 +441,7 @@ void CameraController::ChangeNear() {
   const Vector3 flat = engine::Normalized(Vector3(cm->forward().x, 0.f, cm->forward().z));
   if (flat != Vector3(0.f)) {
     const Vector3 origin(from.x, kAimPlane, from.z);
-    const int islands = engine::LayerBit(engine::LayerMask::NameToLayer(Constant::shan));
+    static const int islands = engine::LayerBit(engine::LayerMask::NameToLayer(Constant::shan));
     for (const float turn : {0.f, 10.f, -10.f}) {
       const Vector3 dir = engine::AngleAxis(turn, engine::vec3::up) * flat;
       engine::RaycastHit hit;

@@ -8,6 +8,7 @@
 // scope and no visibility pass.
 // The after-frame step runs before the HUD's, which zeroes `move` (execution order -100).
 #include "battle/link.h"
+#include "battle/ship_item.h"
 #include "engine/camera.h"
 #include "engine/component.h"
 #include "engine/math.h"
@@ -76,8 +77,17 @@ class CameraController : public engine::Component {
 
   // Where the view ray meets the aim plane; false (out untouched) when it never does.
   bool SeaPoint(engine::Vector3& out) const;
+  // Where the camera would stand and look with the rig turned to `angles`, bit for bit, without
+  // turning it; false (outs untouched) unless the rig is a root with the camera as its child.
+  bool LensAt(const engine::Vector3& angles, engine::Vector3& from, engine::Vector3& forward) const;
   // Distance from the aim point to the ship's hull box, flat and in the ship's own frame.
   static float HullDistance(const engine::Vector3& aim, const ShipController& s);
+  static float HullDistance(const engine::Vector3& aim, const engine::Transform& t, const engine::Vector3& size);
+  // The size of the ship's hull box: its own box, else the first below it; zero without one.
+  static engine::Vector3 HullSize(const ShipController& s);
+  // True only where HullDistance(aim, t, size) is surely `limit` or more, by a cheap bound.
+  static bool HullBeyond(const engine::Vector3& aim, const engine::Transform& t, const engine::Vector3& size,
+                         float limit);
   // Layers of the view ray: ship hulls and islands.
   static int AimMask();
 
@@ -94,4 +104,6 @@ class CameraController : public engine::Component {
   // The locked point's offset in `s`'s heading frame.
   static engine::Vector3 LocalOffset(const engine::Vector3& point, const engine::Transform& s);
   void AdvanceTutorial();
+
+  ShipList walk_;  // the visibility pass's copy of a ship list, kept for its storage
 };

@@ -538,6 +538,132 @@ TEST_F(LockTest, ALockPointOnThePivotGivesNoNaN) {
   EXPECT_TRUE(Finite(rig().dajidian));
 }
 
+// The lock's search works the camera's pose out without turning the rig: it must match what the
+// transforms give once the rig is turned, bit for bit, or the lock would settle elsewhere.
+struct LensCase {
+  const char* name;
+  Vector3 rig_at;
+  Vector3 rig_scale;
+  Vector3 lens_angles;  // the camera's own turn on the rig
+  Vector3 angles;       // the rig's
+};
+
+class LensTest : public CameraTest, public ::testing::WithParamInterface<LensCase> {};
+
+TEST_P(LensTest, TheWorkedOutPoseIsTheTurnedRigsToTheBit) {
+  const LensCase& k = GetParam();
+  Load({});
+  engine::Transform& r = rig().transform();
+  r.position(k.rig_at);
+  r.localScale(k.rig_scale);
+  rig().cm->localEulerAngles(k.lens_angles);
+  Vector3 from(0.f), forward(0.f);
+  ASSERT_TRUE(rig().LensAt(k.angles, from, forward));
+  r.eulerAngles(k.angles);
+  EXPECT_EQ(from, rig().cm->position());
+  EXPECT_EQ(forward, rig().cm->forward());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LensTest,
+    ::testing::Values(LensCase{"level", Vector3(0.f), Vector3(1.f), Vector3(0.f), Vector3(0.f)},
+                      LensCase{"lock_pitch", Vector3(40.f, 0.f, -25.f), Vector3(1.f), Vector3(0.f),
+                               Vector3(12.3456f, 71.f, 0.f)},
+                      LensCase{"lowest_pitch", Vector3(-3.5f, 0.2f, 900.f), Vector3(1.f), Vector3(0.f),
+                               Vector3(-7.9f, -179.99f, 0.f)},
+                      LensCase{"past_half_turn", Vector3(1e4f, 0.f, -1e4f), Vector3(1.f), Vector3(0.f),
+                               Vector3(25.f, 359.5f, 0.f)},
+                      LensCase{"scaled_rig", Vector3(5.f, 1.f, 5.f), Vector3(1.5f, 0.5f, 2.f), Vector3(0.f),
+                               Vector3(3.f, 200.f, 0.f)},
+                      LensCase{"shaken_lens", Vector3(0.f, 0.f, 60.f), Vector3(1.f), Vector3(0.7f, -0.3f, 0.2f),
+                               Vector3(18.f, 33.f, 0.f)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CameraTest, TheLensIsNotWorkedOutUnderAParentOrForADeeperCamera) {
+  Load({});
+  const Vector3 untouched(7.f, 8.f, 9.f);
+  Vector3 from = untouched, forward = untouched;
+  auto holder = engine::GameObject::Create("holder");
+  rig().transform().SetParent(&holder->transform());
+  EXPECT_FALSE(rig().LensAt(Vector3(10.f, 20.f, 0.f), from, forward));
+  rig().transform().SetParent(nullptr);
+  auto arm = engine::GameObject::Create("arm", &rig().transform());
+  rig().cm->SetParent(&arm->transform());
+  EXPECT_FALSE(rig().LensAt(Vector3(10.f, 20.f, 0.f), from, forward));
+  EXPECT_EQ(from, untouched);
+  EXPECT_EQ(forward, untouched);
+}
+
+TEST_F(LockTest, UnderAParentTheLockTurnsTheRigAsAtTheTopOfTheScene) {
+  // The search turns the rig itself there; the lock comes out the same.
+  ShipController& e = Other(Vector3(8.f, 0.f, 24.f), 0.f);
+  auto lock = [&] {
+    rig().target = Ref<engine::Transform>(&e.transform());
+    rig().offset = Vector3(0.f);
+    rig().eee = Vector3(10.f, 0.f, 0.f);
+    rig().transform().eulerAngles(rig().eee);
+    Step(kDt);
+    return rig().eee;
+  };
+  const Vector3 at_top = lock();
+  auto holder = engine::GameObject::Create("holder");
+  rig().transform().SetParent(&holder->transform());
+  EXPECT_EQ(lock(), at_top);
+}
+
+// The lock's loop skips ships whose hull is surely out of reach by a cheap bound; it must never
+// skip one the exact measure would have taken.
+struct HullBoundCase {
+  const char* name;
+  Vector3 ship;
+  float heading;
+  Vector3 size;
+};
+
+class HullBoundTest : public CameraTest, public ::testing::WithParamInterface<HullBoundCase> {};
+
+TEST_P(HullBoundTest, TheBoundRejectsOnlyHullsAtTheLimitOrBeyond) {
+  const HullBoundCase& k = GetParam();
+  Load({});
+  auto obj = engine::GameObject::Create("hull");
+  obj->transform().position(k.ship);
+  obj->transform().eulerAngles(Vector3(0.f, k.heading, 0.f));
+  const engine::Transform& t = obj->transform();
+  int rejected = 0;
+  for (const float limit : {0.5f, 8.f, 10.f})
+    for (float dx = -40.f; dx <= 40.f; dx += 0.25f)
+      for (float dz = -40.f; dz <= 40.f; dz += 0.25f) {
+        const Vector3 aim(k.ship.x + dx, 0.1f, k.ship.z + dz);
+        if (!CameraController::HullBeyond(aim, t, k.size, limit)) continue;
+        ++rejected;
+        ASSERT_GE(CameraController::HullDistance(aim, t, k.size), limit) << dx << ", " << dz << " limit " << limit;
+      }
+  EXPECT_GT(rejected, 0);  // the bound does cut work
+  // Far off it always rejects; a non-finite place is left to the exact measure.
+  EXPECT_TRUE(CameraController::HullBeyond(k.ship + Vector3(500.f, 0.f, 0.f), t, k.size, 8.f));
+  EXPECT_FALSE(CameraController::HullBeyond(Vector3(std::nanf(""), 0.f, 0.f), t, k.size, 8.f));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HullBoundTest,
+    ::testing::Values(HullBoundCase{"square", Vector3(0.f), 0.f, Vector3(2.f, 3.f, 2.f)},
+                      HullBoundCase{"long_turned", Vector3(10.f, 0.f, 5.f), 37.f, Vector3(2.f, 3.f, 10.f)},
+                      HullBoundCase{"far_out", Vector3(3000.f, 0.f, -4000.f), 211.f, Vector3(1.5f, 3.f, 12.f)},
+                      HullBoundCase{"no_box", Vector3(-20.f, 0.f, 7.f), 90.f, Vector3(0.f)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CameraTest, HullSizeTakesTheShipsOwnBoxThenOneBelowIt) {
+  Load({});
+  auto obj = engine::GameObject::Create("hull");
+  auto s = obj->AddComponent<ShipController>();
+  EXPECT_EQ(CameraController::HullSize(*s), Vector3(0.f));
+  auto below = engine::GameObject::Create("chuanti", &obj->transform());
+  below->AddComponent<engine::BoxCollider>()->size(Vector3(1.f, 2.f, 3.f));
+  EXPECT_EQ(CameraController::HullSize(*s), Vector3(1.f, 2.f, 3.f));
+  obj->AddComponent<engine::BoxCollider>()->size(Vector3(4.f, 5.f, 6.f));
+  EXPECT_EQ(CameraController::HullSize(*s), Vector3(4.f, 5.f, 6.f));
+}
+
 // --- Scope ------------------------------------------------------------------------------------
 
 TEST_F(CameraTest, ChangeTogglesTheScopeAndHidesThePlayerShip) {
