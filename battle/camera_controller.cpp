@@ -282,14 +282,17 @@ void CameraController::VisibilityPass() {
   pass(game->ally_ships, false);
 }
 
-bool CameraController::LensAt(const Vector3& angles, Vector3& from, Vector3& forward) const {
+std::optional<CameraController::Lens> CameraController::Mount() const {
   const engine::Transform& rig = transform();
-  if (!cm || rig.parent() || cm->parent() != &rig) return false;
+  if (!cm || rig.parent() || cm->parent() != &rig) return std::nullopt;
+  return Lens{rig.localPosition(), rig.localScale() * cm->localPosition(), cm->localRotation()};
+}
+
+void CameraController::Lens::At(const Vector3& angles, Vector3& from, Vector3& forward) const {
   // The same steps as rotation(Euler(angles)) on a root, then position() and forward() of its child.
-  const engine::Quaternion turn = glm::normalize(engine::Euler(angles));
-  from = rig.localPosition() + turn * (rig.localScale() * cm->localPosition());
-  forward = glm::normalize(turn * cm->localRotation()) * engine::vec3::forward;
-  return true;
+  const engine::Quaternion rig = glm::normalize(engine::Euler(angles));
+  from = pivot + rig * arm;
+  forward = glm::normalize(rig * turn) * engine::vec3::forward;
 }
 
 void CameraController::FollowLock() {
@@ -303,17 +306,17 @@ void CameraController::FollowLock() {
   // The search tries many pitches: where the rig is a plain root with the camera as its child, the
   // camera's pose is worked out without turning the rig each time, and the rig turns once at the end.
   Vector3 from(0.f), f(0.f);
-  const bool mirrored = LensAt(Vector3(o, yaw, 0.f), from, f);
+  const std::optional<Lens> lens = Mount();
   auto view = [&](float pitch) {
-    if (mirrored) {
-      LensAt(Vector3(pitch, yaw, 0.f), from, f);
+    if (lens) {
+      lens->At(Vector3(pitch, yaw, 0.f), from, f);
     } else {
       transform().eulerAngles(Vector3(pitch, yaw, 0.f));
       from = cm->position();
       f = cm->forward();
     }
   };
-  if (!mirrored) view(o);
+  view(o);
 
   // Where the view meets the plane at the locked point's height; a level view never does, which
   // counts as beyond the target.
@@ -347,7 +350,7 @@ void CameraController::FollowLock() {
       if (e <= 0.001f) break;
     }
   }
-  if (mirrored) transform().eulerAngles(Vector3(o, yaw, 0.f));
+  if (lens) transform().eulerAngles(Vector3(o, yaw, 0.f));
   eee = Vector3(o, yaw, 0.f);
 }
 

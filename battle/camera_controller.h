@@ -7,6 +7,8 @@
 // behind and above the pivot. Without a camera the rig only follows the ship: no aiming, no
 // scope and no visibility pass.
 // The after-frame step runs before the HUD's, which zeroes `move` (execution order -100).
+#include <optional>
+
 #include "battle/link.h"
 #include "battle/ship_item.h"
 #include "engine/camera.h"
@@ -77,9 +79,17 @@ class CameraController : public engine::Component {
 
   // Where the view ray meets the aim plane; false (out untouched) when it never does.
   bool SeaPoint(engine::Vector3& out) const;
-  // Where the camera would stand and look with the rig turned to `angles`, bit for bit, without
-  // turning it; false (outs untouched) unless the rig is a root with the camera as its child.
-  bool LensAt(const engine::Vector3& angles, engine::Vector3& from, engine::Vector3& forward) const;
+  // The camera's mount on a rig that is a root with the camera as its child: where the camera
+  // would stand and look with the rig turned to `angles`, bit for bit as the transforms give it,
+  // without turning the rig.
+  struct Lens {
+    engine::Vector3 pivot;    // the rig's place
+    engine::Vector3 arm;      // the camera's place on the rig, in the rig's scale
+    engine::Quaternion turn;  // the camera's own turn on the rig
+    void At(const engine::Vector3& angles, engine::Vector3& from, engine::Vector3& forward) const;
+  };
+  // None unless the rig is a root with the camera as its child.
+  std::optional<Lens> Mount() const;
   // Distance from the aim point to the ship's hull box, flat and in the ship's own frame.
   static float HullDistance(const engine::Vector3& aim, const ShipController& s);
   static float HullDistance(const engine::Vector3& aim, const engine::Transform& t, const engine::Vector3& size);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -557,8 +558,10 @@ TEST_P(LensTest, TheWorkedOutPoseIsTheTurnedRigsToTheBit) {
   r.position(k.rig_at);
   r.localScale(k.rig_scale);
   rig().cm->localEulerAngles(k.lens_angles);
+  const std::optional<CameraController::Lens> lens = rig().Mount();
+  ASSERT_TRUE(lens);
   Vector3 from(0.f), forward(0.f);
-  ASSERT_TRUE(rig().LensAt(k.angles, from, forward));
+  lens->At(k.angles, from, forward);
   r.eulerAngles(k.angles);
   EXPECT_EQ(from, rig().cm->position());
   EXPECT_EQ(forward, rig().cm->forward());
@@ -581,17 +584,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(CameraTest, TheLensIsNotWorkedOutUnderAParentOrForADeeperCamera) {
   Load({});
-  const Vector3 untouched(7.f, 8.f, 9.f);
-  Vector3 from = untouched, forward = untouched;
   auto holder = engine::GameObject::Create("holder");
   rig().transform().SetParent(&holder->transform());
-  EXPECT_FALSE(rig().LensAt(Vector3(10.f, 20.f, 0.f), from, forward));
+  EXPECT_FALSE(rig().Mount());
   rig().transform().SetParent(nullptr);
+  EXPECT_TRUE(rig().Mount());
   auto arm = engine::GameObject::Create("arm", &rig().transform());
   rig().cm->SetParent(&arm->transform());
-  EXPECT_FALSE(rig().LensAt(Vector3(10.f, 20.f, 0.f), from, forward));
-  EXPECT_EQ(from, untouched);
-  EXPECT_EQ(forward, untouched);
+  EXPECT_FALSE(rig().Mount());
 }
 
 TEST_F(LockTest, UnderAParentTheLockTurnsTheRigAsAtTheTopOfTheScene) {
