@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "battle/changjing.h"
 #include "battle/game_controller.h"
@@ -45,7 +46,20 @@ void SetActive(const Ref<GameObject>& g, bool on) {
 float ShipController::check(float a, float b) { return battle::Check(a, b); }
 float ShipController::fuhao(float a) { return battle::Fuhao(a); }
 
-float ShipController::heading() const { return engine::EulerYaw(transform().rotation()); }
+namespace {
+bool SameBits(const engine::Quaternion& a, const engine::Quaternion& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+}  // namespace
+
+float ShipController::heading() const {
+  const engine::Quaternion q = transform().rotation();
+  if (!heading_read_ || !SameBits(q, heading_rotation_)) {
+    heading_rotation_ = q;
+    heading_yaw_ = engine::EulerYaw(q);
+    heading_read_ = true;
+  }
+  return heading_yaw_;
+}
 
 Ref<engine::Rigidbody> ShipController::Body() const { return GetComponent<engine::Rigidbody>(); }
 
@@ -384,7 +398,15 @@ void ShipController::PlayerControl(float m, float t, bool& ended) {
 void ShipController::Integrate(bool low_tier) {
   const float dt = engine::Time::deltaTime();
   const float h = battle::StepHeading(heading(), speed, max_speed, max_angle_speed, zuoyou, dt);
-  transform().eulerAngles(Vector3(0.f, h, 0.f));
+  // A hull without a parent that still has the rotation of this same heading would be set to
+  // that rotation again.
+  engine::Transform& t = transform();
+  if (!heading_set_ || t.parent() || !SameBits(h, set_heading_) || !SameBits(t.rotation(), set_rotation_)) {
+    t.eulerAngles(Vector3(0.f, h, 0.f));
+    set_heading_ = h;
+    set_rotation_ = t.rotation();
+    heading_set_ = true;
+  }
   if (daotui > 0.f) daotui += speed * dt;
   velocity = transform().forward() * speed;
   if (low_tier) velocity.y = 0.f;

@@ -153,4 +153,13 @@ class ShipController : public engine::Component {
   bool Probe(const engine::Vector3& origin, const engine::Vector3& dir, float distance) const;
   engine::Ref<engine::Transform> NearestLiving() const;
   engine::Ref<engine::Rigidbody> Body() const;
+
+  // The rotation heading() last read and its yaw: a course held reads the same rotation again.
+  mutable bool heading_read_ = false;
+  mutable engine::Quaternion heading_rotation_{1.f, 0.f, 0.f, 0.f};
+  mutable float heading_yaw_ = 0.f;
+  // The heading Integrate last set and the rotation that set gave.
+  bool heading_set_ = false;
+  float set_heading_ = 0.f;
+  engine::Quaternion set_rotation_{1.f, 0.f, 0.f, 0.f};
 };
