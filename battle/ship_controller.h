@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/link.h"
@@ -39,7 +40,6 @@ class IslandSight {
 
   // Physics::Linecast(a, b, layer_mask): whether something on those layers lies between a and b.
   bool Blocked(const engine::Vector3& a, const engine::Vector3& b, int layer_mask);
-  bool Blocked2(const engine::Vector3& a, const engine::Vector3& b, int layer_mask, int& kind);
 
  private:
   bool clear_ = false;
