@@ -137,7 +137,7 @@ void pao::ComputerStep(bool low_tier) {
   }
   static const int shan = engine::LayerBit(engine::LayerMask::NameToLayer(Constant::shan));
   const Vector3 up2 = engine::vec3::up * 2.f;
-  if (engine::Physics::Linecast(transform().position() + up2, there + up2, shan)) return;
+  if (sight_.Blocked(transform().position() + up2, there + up2, shan)) return;
   if (!enemy->detected) return;
   for (auto& t : paotas)
     if (t) t->kaipao2(ship->en);

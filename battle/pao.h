@@ -58,4 +58,6 @@ class pao : public engine::Component {
   void PlayerStep(bool low_tier);
   void ComputerStep(bool low_tier);
   void RemoteStep();
+
+  IslandSight sight_;  // to the target, over the islands
 };

@@ -1,6 +1,7 @@
 #include "battle/paota.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "battle/battle_sound.h"
 #include "battle/camera_shake.h"
@@ -74,15 +75,51 @@ void paota::OnDestroy() { net::Event::deregisterOut(this); }
 
 void paota::LookAt(const Vector3& position) { LookAt2(position, position); }
 
+namespace {
+bool SameBits(const engine::Quaternion& a, const engine::Quaternion& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+}  // namespace
+
+bool paota::StaysOnBearing(float yaw, float yt, float jj, float step) {
+  // Traverse bears when yt lies inside the arc and the start yaw within a step of it. A start
+  // within kYawReadBack of `yaw` is that close when `yaw` is closer by a margin far above that
+  // error and the float rounding of the distances near 360 (3e-5).
+  constexpr float kMargin = 10.f * kYawReadBack;
+  if (!(std::fabs(yaw) < 720.f)) return false;
+  if (jj < yt && yt < 360.f - jj) return false;
+  const float d = std::fabs(battle::WrapDegrees(yaw) - yt);
+  return std::fmin(d, std::fabs(360.f - d)) <= step - kMargin;
+}
+
+float paota::StartYaw(const engine::Quaternion& local) {
+  if (!read_ || !SameBits(local, read_rotation_)) {
+    read_rotation_ = local;
+    read_yaw_ = engine::EulerYaw(local);
+    read_ = true;
+  }
+  return read_yaw_;
+}
+
 void paota::LookAt2(const Vector3&, const Vector3& pp) {
   engine::Transform& t = transform();
-  const float y0 = engine::EulerYaw(t.localRotation());
+  const engine::Quaternion local = t.localRotation();
   const Vector3 here = t.position();
   // Only the yaw of the full look is used, so the look is read, not set: the turret's pose
   // changes once per step.
   const float yt = engine::EulerYaw(t.LookAtLocalRotation(Vector3(pp.x, here.y, pp.z)));
-  const battle::TraverseStep s = battle::Traverse(y0, yt, jj, palstance * engine::Time::deltaTime(), palstance);
-  t.localEulerAngles(Vector3(0.f, s.yaw, 0.f));
+  const float step = palstance * engine::Time::deltaTime();
+  // Still in the rotation of a step that came to bear, and the bearing within a step of it:
+  // Traverse bears again whatever the exact start yaw, so it is not read.
+  const bool bears = stepped_ && SameBits(local, set_rotation_) && StaysOnBearing(set_yaw_, yt, jj, step);
+  const battle::TraverseStep s =
+      bears ? battle::TraverseStep{yt, 0.f} : battle::Traverse(StartYaw(local), yt, jj, step, palstance);
+  // The same yaw over an unchanged rotation would set the same rotation again.
+  if (!stepped_ || !SameBits(s.yaw, set_yaw_) || !SameBits(local, set_rotation_)) {
+    t.localEulerAngles(Vector3(0.f, s.yaw, 0.f));
+    set_yaw_ = s.yaw;
+    set_rotation_ = t.localRotation();
+    stepped_ = true;
+  }
   f = s.f;
 }
 

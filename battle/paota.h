@@ -43,6 +43,11 @@ class paota : public engine::Component {
   // The same step toward pp at the turret's own height.
   void LookAt2(const engine::Vector3& position, const engine::Vector3& pp);
   static float suan(float a, float b, float c);
+  // How far the yaw read back from the rotation Euler(0, yaw, 0) can lie from the yaw, in degrees.
+  static constexpr float kYawReadBack = 1e-3f;
+  // Whether Traverse from every start yaw within kYawReadBack of `yaw` gives {yt, 0}: yt inside
+  // the arc and well within one step of `yaw`.
+  static bool StaysOnBearing(float yaw, float yt, float jj, float step);
   // The player's shot and the computer's shot; false when the turret cannot fire now.
   bool kaipao(const GameEntityRef& entity);
   bool kaipao2(const GameEntityRef& entity);
@@ -55,4 +60,16 @@ class paota : public engine::Component {
 
  private:
   bool Salvo(bool player, const GameEntityRef& entity);
+  // The yaw of this local rotation; read again only for another rotation than the last one.
+  float StartYaw(const engine::Quaternion& local);
+
+  // The last traverse step's yaw and the local rotation it set. While the turret still has that
+  // rotation, its yaw reads back as the set yaw within kYawReadBack.
+  bool stepped_ = false;
+  float set_yaw_ = 0.f;
+  engine::Quaternion set_rotation_{1.f, 0.f, 0.f, 0.f};
+  // The last local rotation whose yaw was read, and that yaw.
+  bool read_ = false;
+  engine::Quaternion read_rotation_{1.f, 0.f, 0.f, 0.f};
+  float read_yaw_ = 0.f;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "battle/changjing.h"
 #include "battle/game_controller.h"
@@ -42,10 +43,51 @@ void SetActive(const Ref<GameObject>& g, bool on) {
 
 }  // namespace
 
+bool IslandSight::Blocked(const Vector3& a, const Vector3& b, int layer_mask) {
+  const float within = kReach - kMargin;
+  if (clear_ && layer_mask == mask_ && engine::Distance(a, a0_) <= within && engine::Distance(b, b0_) <= within) {
+    const engine::PhysicsWorld& world = engine::Physics::world();
+    if (world.queriesHitTriggers == triggers_ && world.colliderCount() == colliders_) return false;
+  }
+  clear_ = false;
+  if (near_wait_ > 0) {
+    --near_wait_;
+    return engine::Physics::Linecast(a, b, layer_mask);
+  }
+  const Vector3 d = b - a;
+  const float length = engine::Magnitude(d);
+  if (length > kMargin &&
+      !engine::Physics::SphereCast(a, kReach, d / length, length, layer_mask, /*hit_inside_start=*/true)) {
+    const engine::PhysicsWorld& world = engine::Physics::world();
+    clear_ = true;
+    a0_ = a;
+    b0_ = b;
+    mask_ = layer_mask;
+    triggers_ = world.queriesHitTriggers;
+    colliders_ = world.colliderCount();
+    return false;
+  }
+  near_wait_ = kNearWait;
+  return engine::Physics::Linecast(a, b, layer_mask);
+}
+
 float ShipController::check(float a, float b) { return battle::Check(a, b); }
 float ShipController::fuhao(float a) { return battle::Fuhao(a); }
 
-float ShipController::heading() const { return engine::EulerYaw(transform().rotation()); }
+namespace {
+bool SameBits(const engine::Quaternion& a, const engine::Quaternion& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+}  // namespace
+
+float ShipController::heading() const {
+  const engine::Quaternion q = transform().rotation();
+  if (!heading_read_ || !SameBits(q, heading_rotation_)) {
+    heading_rotation_ = q;
+    heading_yaw_ = engine::EulerYaw(q);
+    heading_read_ = true;
+  }
+  return heading_yaw_;
+}
 
 Ref<engine::Rigidbody> ShipController::Body() const { return GetComponent<engine::Rigidbody>(); }
 
@@ -255,10 +297,18 @@ bool ShipController::isEnemiesNearBy(int p) const {
     const Vector3 there = other.transform().position();
     if (engine::Distance(here, there) > static_cast<float>(p) + other.detected_distance + be_detected_distance)
       continue;
-    if (engine::Physics::Linecast(here + engine::vec3::up * 3.f, there + engine::vec3::up * 3.f, shan)) continue;
+    if (SightTo(other).Blocked(here + engine::vec3::up * 3.f, there + engine::vec3::up * 3.f, shan)) continue;
     return true;
   }
   return false;
+}
+
+IslandSight& ShipController::SightTo(const ShipController& other) const {
+  for (auto& [ship, sight] : sight_)
+    if (ship == &other) return sight;
+  // A ship gone and another made at its address takes its sight line: still a correct one.
+  if (sight_.size() >= 32) sight_.clear();
+  return sight_.emplace_back(&other, IslandSight{}).second;
 }
 
 void ShipController::ztgaibian() {
@@ -384,7 +434,15 @@ void ShipController::PlayerControl(float m, float t, bool& ended) {
 void ShipController::Integrate(bool low_tier) {
   const float dt = engine::Time::deltaTime();
   const float h = battle::StepHeading(heading(), speed, max_speed, max_angle_speed, zuoyou, dt);
-  transform().eulerAngles(Vector3(0.f, h, 0.f));
+  // A hull without a parent that still has the rotation of this same heading would be set to
+  // that rotation again.
+  engine::Transform& t = transform();
+  if (!heading_set_ || t.parent() || !SameBits(h, set_heading_) || !SameBits(t.rotation(), set_rotation_)) {
+    t.eulerAngles(Vector3(0.f, h, 0.f));
+    set_heading_ = h;
+    set_rotation_ = t.rotation();
+    heading_set_ = true;
+  }
   if (daotui > 0.f) daotui += speed * dt;
   velocity = transform().forward() * speed;
   if (low_tier) velocity.y = 0.f;

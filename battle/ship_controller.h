@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "battle/link.h"
@@ -24,6 +25,30 @@ class pao;
 
 // The online entity mirror on the ship's object; none in single-player.
 using GameEntityRef = engine::Ref<GameEntity>;
+
+// Line of sight over the islands between two moving points (one pair of ships). A sweep of a
+// sphere of radius kReach from one end to the other that meets nothing stands for every line
+// whose ends stay within kReach of the swept ends: such a line lies inside the swept capsule.
+// Islands are fixed scenery; a collider registering or leaving drops the clear sweep.
+class IslandSight {
+ public:
+  static constexpr float kReach = 1.f;
+  // Rounding allowance of the sweep, far above its error and far below kReach.
+  static constexpr float kMargin = 0.01f;
+  // Queries cast as plain lines after a sweep met something, before the next sweep.
+  static constexpr int kNearWait = 32;
+
+  // Physics::Linecast(a, b, layer_mask): whether something on those layers lies between a and b.
+  bool Blocked(const engine::Vector3& a, const engine::Vector3& b, int layer_mask);
+
+ private:
+  bool clear_ = false;
+  engine::Vector3 a0_{0.f}, b0_{0.f};
+  int mask_ = 0;
+  bool triggers_ = false;
+  std::size_t colliders_ = 0;
+  int near_wait_ = 0;
+};
 
 class ShipController : public engine::Component {
  public:
@@ -153,4 +178,16 @@ class ShipController : public engine::Component {
   bool Probe(const engine::Vector3& origin, const engine::Vector3& dir, float distance) const;
   engine::Ref<engine::Transform> NearestLiving() const;
   engine::Ref<engine::Rigidbody> Body() const;
+  // Sight lines to the opposing ships, kept by ship.
+  mutable std::vector<std::pair<const ShipController*, IslandSight>> sight_;
+  IslandSight& SightTo(const ShipController& other) const;
+
+  // The rotation heading() last read and its yaw: a course held reads the same rotation again.
+  mutable bool heading_read_ = false;
+  mutable engine::Quaternion heading_rotation_{1.f, 0.f, 0.f, 0.f};
+  mutable float heading_yaw_ = 0.f;
+  // The heading Integrate last set and the rotation that set gave.
+  bool heading_set_ = false;
+  float set_heading_ = 0.f;
+  engine::Quaternion set_rotation_{1.f, 0.f, 0.f, 0.f};
 };

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <vector>
 
 #include "battle/battle_test_fixture.h"
 #include "battle/changjing.h"
 #include "battle/ship_animation.h"
 #include "battle/steering.h"
+#include "engine/physics.h"
 #include "engine/time.h"
 
 namespace {
@@ -453,6 +456,83 @@ TEST_F(ShipTest, SpottingRangeAndIslands) {
   EXPECT_TRUE(seen.isEnemiesNearBy(0));
   viewer.hp = 0.f;  // a sunk ship sees nothing
   EXPECT_FALSE(seen.isEnemiesNearBy(0));
+}
+
+// The sight line answers as the line cast does while its ends drift past, round and across an
+// island, and sees islands made or removed after a clear sweep.
+TEST_F(ShipTest, IslandSightAnswersAsTheLineCast) {
+  Sandbox(3);
+  const int shan = engine::LayerBit(engine::Layers::shan);
+  auto rock = GameObject::Create("rock");
+  rock->layer(engine::Layers::shan);
+  rock->transform().position(Vector3(0, 0, 200));
+  rock->AddComponent<engine::PrismCollider>()->MakeCylinder(5.f, 10.f);
+  Step(kDt);
+  struct Path {
+    Vector3 a, b;      // start of the ends
+    Vector3 da, db;    // their drift per query
+    int queries;
+  } paths[] = {
+      {{-50, 3, 180}, {50, 3, 180}, {0, 0, 0.05f}, {0, 0, 0.05f}, 800},   // the line sweeps across the island
+      {{-50, 3, 215}, {50, 3, 215}, {0, 0, -0.3f}, {0, 0, -0.3f}, 120},   // faster, from the other side
+      {{-50, 3, 206}, {50, 3, 206}, {0.2f, 0, 0}, {-0.2f, 0, 0}, 200},   // grazing, the ends closing in
+      {{-8, 3, 200}, {8, 3, 200}, {0, 0, 0.1f}, {0, 0, 0.1f}, 150},      // short lines through it
+      {{0, 3, 190}, {0, 3, 190}, {0, 0, 0}, {0, 0, 0}, 3},               // a point
+      {{-50, 3, 100}, {50, 3, 100}, {0, 0, 0.001f}, {0.4f, 0, 0}, 300},  // one end still, far from it
+  };
+  std::vector<Path> all(std::begin(paths), std::end(paths));
+  // Lines closing in on the island from sweeps made at every distance: one stale answer shows.
+  for (int k = 0; k < 8; ++k) {
+    const float z = 185.f + 0.37f * static_cast<float>(k);
+    all.push_back({{-50, 3, z}, {50, 3, z}, {0, 0, 0.05f}, {0, 0, 0.05f}, 300});
+    all.push_back({{-50, 3, z}, {-20, 3, z}, {0, 0, 0.02f}, {0.2f, 0, 0.08f}, 200});
+  }
+  IslandSight sight;
+  for (const Path& p : all) {
+    Vector3 a = p.a, b = p.b;
+    for (int i = 0; i < p.queries; ++i) {
+      ASSERT_EQ(sight.Blocked(a, b, shan), engine::Physics::Linecast(a, b, shan)) << a.z << " " << b.z;
+      a += p.da;
+      b += p.db;
+    }
+  }
+  // A clear line, then an island made across it, then the island gone.
+  const Vector3 a(-50, 3, 100), b(50, 3, 100);
+  EXPECT_FALSE(sight.Blocked(a, b, shan));
+  EXPECT_FALSE(sight.Blocked(a, b, shan));
+  auto wall = GameObject::Create("new rock");
+  wall->layer(engine::Layers::shan);
+  wall->transform().position(Vector3(0, 0, 100));
+  wall->AddComponent<engine::PrismCollider>()->MakeCylinder(3.f, 10.f);
+  EXPECT_TRUE(sight.Blocked(a, b, shan));
+  engine::Destroy(wall);
+  Step(kDt);
+  for (int i = 0; i <= IslandSight::kNearWait + 1; ++i) EXPECT_FALSE(sight.Blocked(a, b, shan));
+  // A clear sweep of one layer mask does not answer for another.
+  auto fence = GameObject::Create("fence");
+  fence->layer(engine::Layers::qiang);
+  fence->transform().position(Vector3(0, 0, 100));
+  fence->AddComponent<engine::BoxCollider>()->size(Vector3(2, 12, 2));
+  for (int i = 0; i <= IslandSight::kNearWait + 1; ++i) EXPECT_FALSE(sight.Blocked(a, b, shan));
+  EXPECT_TRUE(sight.Blocked(a, b, engine::LayerBit(engine::Layers::qiang)));
+  EXPECT_TRUE(sight.Blocked(a, b, shan | engine::LayerBit(engine::Layers::qiang)));
+}
+
+// A hull turned from outside holds its new heading: the heading is read from the rotation it has.
+TEST_F(ShipTest, AHullTurnedFromOutsideKeepsItsNewHeading) {
+  ShipController& s = Player();
+  s.speed = 2.f;
+  Step(kDt, 5);
+  EXPECT_NEAR(s.heading(), 0.f, 1e-3f);
+  s.transform().eulerAngles(Vector3(0.f, 90.f, 0.f));
+  EXPECT_EQ(s.heading(), engine::EulerYaw(s.transform().rotation()));
+  Step(kDt, 5);
+  EXPECT_NEAR(s.heading(), 90.f, 1e-3f);
+  EXPECT_NEAR(s.transform().forward().x, 1.f, 1e-4f);
+  s.transform().eulerAngles(Vector3(0.f, 0.f, 0.f));  // and back to the heading it held first
+  Step(kDt);
+  EXPECT_NEAR(s.heading(), 0.f, 1e-3f);
+  EXPECT_EQ(s.heading(), engine::EulerYaw(s.transform().rotation()));
 }
 
 TEST_F(ShipTest, WakeRunsOnVisibleShipsUnderWay) {

@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "battle/battle_test_fixture.h"
 #include "battle/camera_shake.h"
+#include "battle/pao.h"
 #include "battle/paodan.h"
+#include "battle/paota.h"
 #include "battle/torpedo.h"
 #include "battle/torpedo_controller.h"
 #include "battle/traverse.h"
@@ -220,6 +223,103 @@ class TurretTest : public WeaponsTest {
     for (auto& t : s.paokong->paotas) t->time = 0.f;
   }
 };
+
+// A yaw-only rotation reads back as its yaw within the bound the bearing shortcut relies on.
+TEST(TurretYaw, YawOnlyRotationsReadBackWithinTheBound) {
+  auto off = [](float yaw) {
+    const float back = engine::EulerYaw(engine::Euler(0.f, yaw, 0.f));
+    const float d = std::fabs(back - battle::WrapDegrees(yaw));
+    return std::fmin(d, std::fabs(360.f - d));
+  };
+  for (float yaw : {0.f, -0.f, 1e-30f, -1e-30f, 1e-7f, -1e-7f, 0.5f, 90.f, 179.99998f, 180.f, 359.99997f, 360.f,
+                    360.00003f, -359.99997f, -360.f, 719.99994f, -0.6f, 360.6f, 45.123456f})
+    EXPECT_LE(off(yaw), paota::kYawReadBack / 10.f) << yaw;
+  for (float yaw = -360.f; yaw < 720.f; yaw += 0.0137f) ASSERT_LE(off(yaw), paota::kYawReadBack / 10.f) << yaw;
+}
+
+TEST(TurretYaw, StaysOnBearingOnlyWhereTraverseBearsFromAnyReadBack) {
+  const float nan = std::nanf("");
+  struct Case {
+    float yaw, yt, jj, step;
+    bool bears;
+  } cases[] = {
+      {10.f, 10.3f, 140.f, 0.5f, true},
+      {10.f, 9.7f, 140.f, 0.5f, true},
+      {10.f, 10.f, 140.f, 0.5f, true},
+      {10.f, 10.495f, 140.f, 0.5f, false},  // within the step, not by the margin
+      {10.f, 10.6f, 140.f, 0.5f, false},
+      {359.9f, 0.2f, 140.f, 0.5f, true},  // across north
+      {-0.2f, 359.9f, 140.f, 0.5f, true},  // a set yaw below zero
+      {360.2f, 0.1f, 140.f, 0.5f, true},   // and one past a turn
+      {139.8f, 140.f, 140.f, 0.5f, true},  // the arc's limit is inside the arc
+      {140.f, 140.1f, 140.f, 0.5f, false},  // just outside it
+      {200.f, 200.f, 140.f, 0.5f, false},   // dead arc
+      {179.9f, 180.1f, 180.f, 0.5f, true},  // a turret without a dead arc
+      {10.f, 10.f, 140.f, 0.f, false},      // no time, no step
+      {10.f, 10.f, 140.f, 0.005f, false},   // a step below the margin
+      {nan, 10.f, 140.f, 0.5f, false},
+      {10.f, nan, 140.f, 0.5f, false},
+      {10.f, 10.f, 140.f, nan, false},
+      {1e9f, 10.f, 140.f, 0.5f, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(paota::StaysOnBearing(c.yaw, c.yt, c.jj, c.step), c.bears) << c.yaw << " " << c.yt;
+    if (!c.bears) continue;
+    const float y0 = engine::EulerYaw(engine::Euler(0.f, c.yaw, 0.f));
+    const battle::TraverseStep s = battle::Traverse(y0, c.yt, c.jj, c.step, 30.f);
+    EXPECT_EQ(s.yaw, c.yt) << c.yaw;
+    EXPECT_EQ(s.f, 0.f) << c.yaw;
+  }
+  // Wherever it says so, Traverse from the read-back yaw bears, all round the circle.
+  for (float yaw = -1.f; yaw < 361.f; yaw += 0.25f)
+    for (float d = -0.6f; d <= 0.6f; d += 0.01f) {
+      const float yt = battle::WrapDegrees(yaw + d);
+      if (!paota::StaysOnBearing(yaw, yt, 140.f, 0.5f)) continue;
+      const battle::TraverseStep s = battle::Traverse(engine::EulerYaw(engine::Euler(0.f, yaw, 0.f)), yt, 140.f, 0.5f, 30.f);
+      ASSERT_TRUE(s.yaw == yt && s.f == 0.f) << yaw << " " << yt;
+    }
+}
+
+// Each training step sets the rotation and traverse time the full computation gives: the start
+// yaw read from the turret's rotation, the look's yaw, and Traverse.
+TEST_F(TurretTest, TrainingStepsMatchTheFullComputation) {
+  ShipController& s = Player();
+  engine::Transform& hull = s.transform();
+  struct Frame {
+    Vector3 aim;
+    float hull_yaw;
+    Vector3 hull_at;
+    int frames;
+  } frames[] = {
+      {{60, 0.5f, -40}, 0.f, {0, 0, -40}, 200},    // comes to bear, then holds still
+      {{60, 0.5f, -40}, 0.f, {0, 0, -40}, 20},     // an unchanged pose
+      {{60, 0.5f, -40}, 10.f, {0, 0, -40}, 5},     // the hull turns under the turrets
+      {{0, 0.5f, -120}, 10.f, {0, 0, -40}, 400},   // astern: some swing round, some stop at the arc
+      {{-60, 0.5f, 20}, 350.f, {3, 0, -38}, 400},  // across north
+  };
+  std::uint64_t checked = 0;
+  for (const Frame& fr : frames) {
+    for (int i = 0; i < fr.frames; ++i) {
+      hull.eulerAngles(Vector3(0.f, fr.hull_yaw + 0.01f * static_cast<float>(i % 3), 0.f));
+      hull.position(fr.hull_at + Vector3(0.001f * static_cast<float>(i), 0.f, 0.f));
+      if (i == fr.frames / 2) s.paokong->paotas.front()->transform().localEulerAngles(Vector3(0.f, 77.f, 0.f));
+      for (auto& t : s.paokong->paotas) {
+        engine::Transform& tr = t->transform();
+        const float y0 = engine::EulerYaw(tr.localRotation());
+        const Vector3 here = tr.position();
+        const float yt = engine::EulerYaw(tr.LookAtLocalRotation(Vector3(fr.aim.x, here.y, fr.aim.z)));
+        const battle::TraverseStep want =
+            battle::Traverse(y0, yt, t->jj, t->palstance * engine::Time::deltaTime(), t->palstance);
+        const engine::Quaternion want_rotation = engine::Euler(0.f, want.yaw, 0.f);
+        t->LookAt(fr.aim);
+        const engine::Quaternion got = tr.localRotation();
+        ASSERT_EQ(std::memcmp(&got, &want_rotation, sizeof got), 0) << checked;
+        ASSERT_EQ(t->f, want.f) << checked;
+        ++checked;
+      }
+    }
+  }
+}
 
 TEST_F(TurretTest, TurretsRegisterByNumberAndStartUnloaded) {
   ShipController& s = Player();
