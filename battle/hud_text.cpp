@@ -54,8 +54,4 @@ void AppendTenths(std::string& out, float value) {
   out.append(p, static_cast<std::size_t>(digits + sizeof digits - p));
 }
 
-void ShowText(ui::Label& label, const std::string& text) {
-  if (label.text() != text) label.text(text);
-}
-
 }  // namespace battle

@@ -5,10 +5,6 @@
 #include <string>
 #include <string_view>
 
-namespace ui {
-class Label;
-}
-
 namespace battle {
 
 // The text shown as typed inside marked-up labels: every '[' is followed by a zero-width space,
@@ -40,9 +36,5 @@ class NumberText {
   long a_ = 0, b_ = 0;
   std::string text_;  // empty until formatted
 };
-
-// Gives the label `text` unless it already shows it (Label::text takes its text by value, so
-// a copy is saved on the frames the text holds).
-void ShowText(ui::Label& label, const std::string& text);
 
 }  // namespace battle

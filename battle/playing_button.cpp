@@ -256,12 +256,17 @@ engine::Vector2 PlayingButton::MapOffset(const engine::Vector3& position, float 
 }
 
 PlayingButton::MapIcon* PlayingButton::MapIconOf(const engine::Ref<engine::GameObject>& icon) {
-  for (MapIcon& m : map_icons_)
-    if (m.icon == icon.handle()) {
-      // The first anchor stays the first while it lives: components are only ever appended.
-      if (!m.anchor || m.anchor->destroying()) m.anchor = icon->GetComponent<ui::Anchor>();
-      return &m;
-    }
+  // The ships are walked in the same order each frame: the search starts after the last find.
+  const std::size_t n = map_icons_.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = (next_icon_ + k) % n;
+    MapIcon& m = map_icons_[i];
+    if (m.icon != icon.handle()) continue;
+    next_icon_ = i + 1;
+    // The first anchor stays the first while it lives: components are only ever appended.
+    if (!m.anchor || m.anchor->destroying()) m.anchor = icon->GetComponent<ui::Anchor>();
+    return &m;
+  }
   return nullptr;
 }
 
@@ -388,11 +393,11 @@ void PlayingButton::ReadOutPlayerShip(ShipController& s) {
       gear_sprite_ = s.dang == 3 ? std::string("speed_button") : "dangwei0" + std::to_string(4 - s.dang);
       gear_shown_ = s.dang;
     }
-    if (dang_icon->spriteName() != gear_sprite_) dang_icon->spriteName(gear_sprite_);
+    dang_icon->spriteName(gear_sprite_);
   }
   if (hp) {
     const long now = static_cast<long>(std::floor(s.hp)), most = static_cast<long>(std::floor(s.max_hp));
-    battle::ShowText(*hp, hp_text_.Of(now, most, [](long a, long b) {
+    hp->text(hp_text_.Of(now, most, [](long a, long b) {
       return "HP:" + std::to_string(a) + "/" + std::to_string(b);
     }));
   }
@@ -405,7 +410,7 @@ void PlayingButton::ReadOutPlayerShip(ShipController& s) {
   if (xuetiao_scroll) xuetiao_scroll->changeNum(f);
   if (xuetiao) xuetiao->color(f > 0.66f ? a : f > 0.33f ? b : c);
   if (ca) ca->move = engine::Vector2(0.f);
-  if (speed) battle::ShowText(*speed, SpeedText(s.speed * 15.f));
+  if (speed) speed->text(SpeedText(s.speed * 15.f));
   if (kills_txt) kills_txt->changeNum(s.kills);
   if (damage_txt) damage_txt->changeNum(s.damage);
 }
@@ -433,12 +438,12 @@ void PlayingButton::LateReadOut() {
       const float k = std::clamp((now - shan) * 2.f, 0.f, 1.f);
       time->alpha(tx == 1 ? engine::Mathf::Lerp(0.f, 1.f, k) : engine::Mathf::Lerp(1.f, 0.f, k));
     }
-    battle::ShowText(*time, ClockText(g->time));
+    time->text(ClockText(g->time));
   }
   if (g) {
     auto one = [](long n, long) { return std::to_string(n); };
-    if (tem1) battle::ShowText(*tem1, tem1_text_.Of(g->s1, 0, one));
-    if (tem2) battle::ShowText(*tem2, tem2_text_.Of(g->s2, 0, one));
+    if (tem1) tem1->text(tem1_text_.Of(g->s1, 0, one));
+    if (tem2) tem2->text(tem2_text_.Of(g->s2, 0, one));
   }
 }
 
