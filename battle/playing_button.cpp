@@ -356,7 +356,7 @@ void PlayingButton::aimShow(bool show) { show ? on(aim_panel) : off(aim_panel); 
 
 // --- After each frame ---
 
-std::string PlayingButton::ClockText(float t) {
+const std::string& PlayingButton::ClockText(float t) {
   const int s = std::abs(static_cast<int>(std::floor(t)));
   // Asked every frame, changed once a second: formatting is the costly part, so the last text
   // is kept with the second it shows.

@@ -129,8 +129,8 @@ class PlayingButton : public UIButtonListenner {
 
   // The minimap offset of a world position on a map of half-size `map_size`.
   static engine::Vector2 MapOffset(const engine::Vector3& position, float map_size);
-  // The clock text of a battle time: |floor(time)| as "mm:ss".
-  static std::string ClockText(float time);
+  // The clock text of a battle time: |floor(time)| as "mm:ss". Valid until the next call.
+  static const std::string& ClockText(float time);
 
  private:
   bool SinglePlayer() const;
