@@ -256,17 +256,12 @@ engine::Vector2 PlayingButton::MapOffset(const engine::Vector3& position, float 
 }
 
 PlayingButton::MapIcon* PlayingButton::MapIconOf(const engine::Ref<engine::GameObject>& icon) {
-  // The ships are walked in the same order each frame: the search starts after the last find.
-  const std::size_t n = map_icons_.size();
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::size_t i = (next_icon_ + k) % n;
-    MapIcon& m = map_icons_[i];
-    if (m.icon != icon.handle()) continue;
-    next_icon_ = i + 1;
-    // The first anchor stays the first while it lives: components are only ever appended.
-    if (!m.anchor || m.anchor->destroying()) m.anchor = icon->GetComponent<ui::Anchor>();
-    return &m;
-  }
+  for (MapIcon& m : map_icons_)
+    if (m.icon == icon.handle()) {
+      // The first anchor stays the first while it lives: components are only ever appended.
+      if (!m.anchor || m.anchor->destroying()) m.anchor = icon->GetComponent<ui::Anchor>();
+      return &m;
+    }
   return nullptr;
 }
 

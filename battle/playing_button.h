@@ -159,7 +159,6 @@ class PlayingButton : public UIButtonListenner {
   // Turns a minimap mark against `heading`'s yaw, unless `kept` shows it holds that turn.
   static void TurnIcon(engine::Transform& t, const engine::Quaternion& heading, MapIcon& kept);
   std::vector<MapIcon> map_icons_;
-  std::size_t next_icon_ = 0;  // where the next icon search starts
   MapIcon cam_turn_;
 
   // Read-out texts, built again only when a number they show changes.
