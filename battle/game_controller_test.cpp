@@ -13,6 +13,9 @@
 #include "core/file_utils.h"
 #include "engine/log.h"
 #include "engine/time.h"
+#include "net/app.h"
+#include "online/avatar.h"
+#include "online/entity_types.h"
 
 namespace {
 
@@ -175,6 +178,55 @@ TEST_F(SetUpTest, MissingTemplatesAreLoggedNotFatal) {
   EXPECT_FALSE(g.setBox("9"));
   EXPECT_TRUE(log_.Contains("no_such_unit"));
   EXPECT_TRUE(log_.Contains("Box/Box9"));
+}
+
+// The clock and scores come from the player's avatar; they must follow every property change,
+// also a change back to an earlier value, and a re-login's new avatar.
+TEST_F(SetUpTest, OnlineClockAndScoresFollowTheAvatarsProperties) {
+  GameController& g = LoadBattle(false);
+  net::App::Create();
+  online::RegisterEntityTypes();
+  auto make_player = [](std::int32_t id) {
+    net::Entity* e = net::App::createEntity("Avatar", id);
+    net::App::setPlayer(id);
+    return e;
+  };
+  net::Entity* me = make_player(10);
+  ASSERT_NE(me, nullptr);
+  g.paidui = true;
+  struct Case {
+    const char* property;
+    engine::Value value;
+    int team;
+    float time;
+    int s1, s2;
+  };
+  // s1 is the player's side: score1 on team 1.
+  const std::vector<Case> cases = {
+      {"time", engine::Value(120.7f), 0, 120.f, -1, -1}, {"score0", engine::Value(3), 0, 120.f, 3, -1},
+      {"score1", engine::Value(5), 0, 120.f, 3, 5},      {"time", engine::Value(119.2f), 0, 119.f, 3, 5},
+      {"score0", engine::Value(4), 0, 119.f, 4, 5},      {"score0", engine::Value(3), 0, 119.f, 3, 5},
+      {"score0", engine::Value(3), 0, 119.f, 3, 5},      {"score1", engine::Value(5), 1, 119.f, 5, 3},
+  };
+  for (const Case& c : cases) {
+    me->setProperty(c.property, c.value);
+    dynamic_cast<Avatar&>(*me).team = c.team;
+    Step();
+    EXPECT_EQ(g.time, c.time) << c.property;
+    EXPECT_EQ(g.s1, c.s1) << c.property;
+    EXPECT_EQ(g.s2, c.s2) << c.property;
+  }
+  // A re-login brings a new avatar with its own numbers.
+  net::App::removeEntity(10);
+  net::Entity* again = make_player(11);
+  ASSERT_NE(again, nullptr);
+  again->setProperty("time", engine::Value(60.f));
+  again->setProperty("score0", engine::Value(1));
+  again->setProperty("score1", engine::Value(2));
+  Step();
+  EXPECT_EQ(g.time, 60.f);
+  EXPECT_EQ(g.s1, 1);
+  EXPECT_EQ(g.s2, 2);
 }
 
 class LowTierSetUp : public BattleTest {

@@ -15,4 +15,26 @@ std::string EscapeMarkup(std::string_view text);
 // a longer text stays as it is.
 std::string PadTo(std::string_view text, std::size_t width, bool front);
 
+// Appends `value` as printf's "%.1f" writes it (the nearest tenth, ties to even), without the
+// cost of printf for the read-outs that change every frame.
+void AppendTenths(std::string& out, float value);
+
+// A text showing up to two whole numbers, formatted again only when one of them changes.
+class NumberText {
+ public:
+  template <class Format>
+  const std::string& Of(long a, long b, Format&& format) {
+    if (text_.empty() || a != a_ || b != b_) {
+      text_ = format(a, b);
+      a_ = a;
+      b_ = b;
+    }
+    return text_;
+  }
+
+ private:
+  long a_ = 0, b_ = 0;
+  std::string text_;  // empty until formatted
+};
+
 }  // namespace battle

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -300,6 +305,40 @@ TEST_F(HudWidgetTest, EscapedTextNeverOpensMarkup) {
     std::erase(visible, '\x80');
     std::erase(visible, '\x8B');
     EXPECT_EQ(visible, name);
+  }
+}
+
+// The read-out formatter stands in for printf's "%.1f": it must agree on every float, ties and
+// signed zeros included.
+TEST(TenthsText, MatchesPrintfOnEdgesAndASweepOfFloats) {
+  auto printf_text = [](float v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(v));
+    return std::string(text);
+  };
+  auto tenths_text = [](float v) {
+    std::string out = "x";  // appends, keeping what was there
+    battle::AppendTenths(out, v);
+    return out.substr(1);
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<float> edges = {0.f,      -0.f,     0.05f,       0.25f,     0.35f,    0.45f,   -0.04f,
+                                    -0.05f,   -0.25f,   0.95f,       9.95f,     99.95f,   1.f,     15.f,
+                                    12.34f,   -12.35f,  1e-40f,      -1e-40f,   123456.75f, 1e14f, 9.99999e14f,
+                                    1e15f,    -1e15f,   3e38f,       inf,       -inf,     std::nanf(""),
+                                    std::numeric_limits<float>::max(), std::numeric_limits<float>::min()};
+  for (float v : edges) EXPECT_EQ(tenths_text(v), printf_text(v)) << v;
+  // Every 16411th bit pattern: all exponents and signs, halves and near-halves among them.
+  for (std::uint64_t bits = 0; bits <= 0xFFFFFFFFull; bits += 16411) {
+    float v;
+    const auto b = static_cast<std::uint32_t>(bits);
+    std::memcpy(&v, &b, sizeof v);
+    ASSERT_EQ(tenths_text(v), printf_text(v)) << std::hexfloat << v;
+  }
+  // Exact ties of tenths (x.x5 that a float holds exactly) round to the even tenth.
+  for (int hundredths = -1000; hundredths <= 1000; hundredths += 25) {
+    const float v = static_cast<float>(hundredths) / 100.f;
+    EXPECT_EQ(tenths_text(v), printf_text(v)) << v;
   }
 }
 

@@ -50,7 +50,14 @@ void NGUIXuetiaoItem::setShip(ShipController& s, const std::string& name) {
 }
 
 void NGUIXuetiaoItem::SetAlpha(float a) {
-  if (auto w = GetComponent<ui::Widget>()) {
+  // Asked every frame: the object's first widget is kept while it lives, as components are only
+  // ever appended and it stays the first.
+  ui::Widget* w = alpha_widget_.get();
+  if (!w || w->destroying() || &w->gameObject() != &gameObject()) {
+    alpha_widget_ = GetComponent<ui::Widget>();
+    w = alpha_widget_.get();
+  }
+  if (w) {
     w->alpha(a);
   } else if (auto p = GetComponent<ui::Panel>()) {
     p->alpha(a);
@@ -60,27 +67,32 @@ void NGUIXuetiaoItem::SetAlpha(float a) {
 }
 
 void NGUIXuetiaoItem::LateUpdate() {
-  if (!ship) {
+  ShipController* const shown = ship.get();
+  if (!shown) {
     SetAlpha(0.01f);
     return;
   }
-  if (!cac && GameController::instance) cac = GameController::instance->ca;
+  const ShipController& s = *shown;
+  GameController* const game = GameController::instance.get();
+  if (!cac && game) cac = game->ca;
   if (!ca) ca = engine::Camera::main();
-  const engine::Vector3 anchor_point = ship->hp_position ? ship->hp_position->position() : ship->transform().position();
+  const engine::Vector3 anchor_point = s.hp_position ? s.hp_position->position() : s.transform().position();
   engine::Vector3 screen(0.f, 0.f, 1.f);
-  if (ca) {
-    screen = ca->WorldToScreenPoint(anchor_point);
+  if (const engine::Camera* camera = ca.get()) {
+    screen = camera->WorldToScreenPoint(anchor_point);
     const engine::Vector3 flat(screen.x, screen.y, 0.f);
-    transform().position(uc ? uc->ScreenToWorldPoint(flat) : flat);
-    const float s = ca->fieldOfView() == 10.f ? 1.5f : 1.f;
-    transform().localScale(engine::Vector3(s));
+    engine::Transform& t = transform();
+    t.position(uc ? uc->ScreenToWorldPoint(flat) : flat);
+    const float scale = camera->fieldOfView() == 10.f ? 1.5f : 1.f;
+    t.localScale(engine::Vector3(scale));
   }
-  bool hidden = screen.z < 0.f || ship->hp <= 0.f || (!ship->detected && !ship->friend_);
-  if (!hidden && cac && cac->cm)
-    hidden = engine::Physics::Linecast(cac->cm->position(), anchor_point, engine::LayerBit(engine::Layers::shan));
+  bool hidden = screen.z < 0.f || s.hp <= 0.f || (!s.detected && !s.friend_);
+  if (!hidden)
+    if (const CameraController* view = cac.get(); view && view->cm)
+      hidden = engine::Physics::Linecast(view->cm->position(), anchor_point, engine::LayerBit(engine::Layers::shan));
   SetAlpha(hidden ? 0.01f : 1.f);
 
-  const float f = ship->max_hp > 0.f ? ship->hp / ship->max_hp : 0.f;
+  const float f = s.max_hp > 0.f ? s.hp / s.max_hp : 0.f;
   if (f != mubiao_xue) {
     if (f == 1.f && xue == 0.f) {
       xue = mubiao_xue = now_xue = 1.f;
@@ -99,13 +111,13 @@ void NGUIXuetiaoItem::LateUpdate() {
       now_xue = engine::Mathf::Lerp(xue, mubiao_xue, 1.f - change_time);
     }
   }
-  const bool own = GameController::instance && GameController::instance->ship &&
-                   ship->team == GameController::instance->ship->team;
+  const ShipController* const player = game ? game->ship.get() : nullptr;
+  const bool own = player && s.team == player->team;
   const engine::Color colour = own ? engine::Color(0.f, 1.f, 0.f, 1.f) : engine::Color(1.f, 0.f, 0.f, 1.f);
-  if (xuetiao) {
-    xuetiao->fillAmount(now_xue);
-    xuetiao->color(engine::Color(colour.r, colour.g, colour.b, xuetiao->alpha()));
+  if (ui::Sprite* bar = xuetiao.get()) {
+    bar->fillAmount(now_xue);
+    bar->color(engine::Color(colour.r, colour.g, colour.b, bar->alpha()));
   }
-  if (id) id->color(engine::Color(colour.r, colour.g, colour.b, id->alpha()));
-  if (type) type->color(engine::Color(colour.r, colour.g, colour.b, type->alpha()));
+  if (ui::Label* name = id.get()) name->color(engine::Color(colour.r, colour.g, colour.b, name->alpha()));
+  if (ui::Sprite* mark = type.get()) mark->color(engine::Color(colour.r, colour.g, colour.b, mark->alpha()));
 }

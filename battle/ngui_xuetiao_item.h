@@ -11,6 +11,7 @@
 #include "engine/ref.h"
 #include "ui/label.h"
 #include "ui/sprite.h"
+#include "ui/widget.h"
 
 class CameraController;
 class ShipController;
@@ -36,4 +37,6 @@ class NGUIXuetiaoItem : public engine::Component {
 
  private:
   void SetAlpha(float a);
+
+  engine::Ref<ui::Widget> alpha_widget_;  // the object's first widget, once found
 };

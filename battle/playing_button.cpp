@@ -61,12 +61,17 @@ const std::string& SpeedText(float feet) {
   std::uint32_t bits;
   std::memcpy(&bits, &feet, sizeof bits);
   if (last.empty() || bits != last_bits) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1fft", static_cast<double>(feet));
-    last = text;
+    last.clear();
+    battle::AppendTenths(last, feet);
+    last += "ft";
     last_bits = bits;
   }
   return last;
+}
+
+template <class T>
+bool SameBits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 }  // namespace
@@ -98,9 +103,13 @@ void PlayingButton::Awake() {
   if (kills_txt) kills_txt->setNum(0);
   if (damage_txt) damage_txt->setNum(0);
   engine::Transform* icons = ParentOf(shoot_ship);
+  map_icons_.clear();
   if (shoot_ship)
     for (int i = 0; i < kShipIcons; ++i)
-      if (auto copy = PoolCopy(shoot_ship, icons)) shoot_ships.push_back(copy);
+      if (auto copy = PoolCopy(shoot_ship, icons)) {
+        shoot_ships.push_back(copy);
+        map_icons_.push_back({copy.handle(), copy->GetComponent<ui::Anchor>()});
+      }
   if (box_icon)
     for (int i = 0; i < kBoxIcons; ++i)
       if (auto copy = PoolCopy(box_icon, icons ? icons : ParentOf(box_icon))) box_icons.push_back(copy);
@@ -246,13 +255,35 @@ engine::Vector2 PlayingButton::MapOffset(const engine::Vector3& position, float 
   return engine::Vector2(engine::Mathf::Lerp(0.05f, 1.f, fx), engine::Mathf::Lerp(-1.f, -0.05f, fz));
 }
 
+PlayingButton::MapIcon* PlayingButton::MapIconOf(const engine::Ref<engine::GameObject>& icon) {
+  for (MapIcon& m : map_icons_)
+    if (m.icon == icon.handle()) {
+      // The first anchor stays the first while it lives: components are only ever appended.
+      if (!m.anchor || m.anchor->destroying()) m.anchor = icon->GetComponent<ui::Anchor>();
+      return &m;
+    }
+  return nullptr;
+}
+
+void PlayingButton::TurnIcon(engine::Transform& t, const engine::Quaternion& heading, MapIcon& kept) {
+  // The same heading gives the same turn, bit for bit: when the icon still holds the rotation
+  // that turn gave, setting it again would change nothing.
+  if (kept.turned && SameBits(heading, kept.heading) && SameBits(t.localRotation(), kept.gave)) return;
+  t.localEulerAngles(engine::Vector3(0.f, 0.f, 90.f - engine::EulerYaw(heading)));
+  kept = {kept.icon, kept.anchor, true, heading, t.localRotation()};
+}
+
 void PlayingButton::xiaoditu(ShipItem& s, bool duiyou) {
-  if (!s.icon || !s.ship) return;
-  if (!duiyou) s.icon->SetActive(s.ship->detected && s.ship->hp > 0.f);
-  if (auto anchor = s.icon->GetComponent<ui::Anchor>(); anchor && game && game->changjing)
-    anchor->relativeOffset = MapOffset(s.ship->transform().position(), game->changjing->map_size);
-  s.icon->transform().localEulerAngles(
-      engine::Vector3(0.f, 0.f, 90.f - engine::EulerYaw(s.ship->transform().localRotation())));
+  engine::GameObject* icon = s.icon.get();
+  ShipController* ship_of = s.ship.get();
+  if (!icon || !ship_of) return;
+  if (!duiyou) icon->SetActive(ship_of->detected && ship_of->hp > 0.f);
+  MapIcon* kept = MapIconOf(s.icon);
+  engine::Ref<ui::Anchor> anchor = kept ? kept->anchor : icon->GetComponent<ui::Anchor>();
+  const Changjing* map = game ? game->changjing.get() : nullptr;
+  if (anchor && map) anchor->relativeOffset = MapOffset(ship_of->transform().position(), map->map_size);
+  MapIcon unkept;  // an icon from outside the pool is turned every time
+  TurnIcon(icon->transform(), ship_of->transform().localRotation(), kept ? *kept : unkept);
 }
 
 // --- Damage numbers and online events ---
@@ -320,7 +351,7 @@ void PlayingButton::aimShow(bool show) { show ? on(aim_panel) : off(aim_panel); 
 
 // --- After each frame ---
 
-std::string PlayingButton::ClockText(float t) {
+const std::string& PlayingButton::ClockText(float t) {
   const int s = std::abs(static_cast<int>(std::floor(t)));
   // Asked every frame, changed once a second: formatting is the costly part, so the last text
   // is kept with the second it shows.
@@ -342,48 +373,59 @@ void PlayingButton::LateUpdate() {
   LateReadOut();
 }
 
-void PlayingButton::LateReadOut() {
-  if (ship) {
-    pao* guns = ship->paokong.get();
-    if (zhunxing && guns) {
-      zhunxing->fillAmount(guns->reload);
-      if (!ca || ca->p <= 0) zhunxing->color(engine::Color(0.2f, 0.2f, 0.2f, 1.f));
-      else if (guns->reload == 1.f) zhunxing->color(engine::Color::green);
-      else zhunxing->color(tiandan);
-    }
-    if (gear && ship->dang >= 0 && static_cast<std::size_t>(ship->dang) < gears.size())
-      gear->relativeOffset = engine::Vector2(gear->relativeOffset.x, gears[static_cast<std::size_t>(ship->dang)]);
-    if (dang_icon)
-      dang_icon->spriteName(ship->dang == 3 ? std::string("speed_button") : "dangwei0" + std::to_string(4 - ship->dang));
-    if (hp)
-      hp->text("HP:" + std::to_string(static_cast<long>(std::floor(ship->hp))) + "/" +
-               std::to_string(static_cast<long>(std::floor(ship->max_hp))));
-    if (xue > ship->hp && been_attacked) {
-      been_attacked->ResetToBeginning();
-      been_attacked->PlayForward();
-    }
-    xue = ship->hp;
-    const float f = ship->max_hp > 0.f ? ship->hp / ship->max_hp : 0.f;
-    if (xuetiao_scroll) xuetiao_scroll->changeNum(f);
-    if (xuetiao) xuetiao->color(f > 0.66f ? a : f > 0.33f ? b : c);
-    if (ca) ca->move = engine::Vector2(0.f);
-    if (speed) speed->text(SpeedText(ship->speed * 15.f));
-    if (kills_txt) kills_txt->changeNum(ship->kills);
-    if (damage_txt) damage_txt->changeNum(ship->damage);
+void PlayingButton::ReadOutPlayerShip(ShipController& s) {
+  pao* guns = s.paokong.get();
+  if (zhunxing && guns) {
+    zhunxing->fillAmount(guns->reload);
+    if (!ca || ca->p <= 0) zhunxing->color(engine::Color(0.2f, 0.2f, 0.2f, 1.f));
+    else if (guns->reload == 1.f) zhunxing->color(engine::Color::green);
+    else zhunxing->color(tiandan);
   }
-  if (game && !Tutorial()) {
-    for (const auto* list : {game->ally_ships.get(), game->enemy_ships.get()}) {
+  if (gear && s.dang >= 0 && static_cast<std::size_t>(s.dang) < gears.size())
+    gear->relativeOffset = engine::Vector2(gear->relativeOffset.x, gears[static_cast<std::size_t>(s.dang)]);
+  if (dang_icon) {
+    if (gear_sprite_.empty() || s.dang != gear_shown_) {
+      gear_sprite_ = s.dang == 3 ? std::string("speed_button") : "dangwei0" + std::to_string(4 - s.dang);
+      gear_shown_ = s.dang;
+    }
+    dang_icon->spriteName(gear_sprite_);
+  }
+  if (hp) {
+    const long now = static_cast<long>(std::floor(s.hp)), most = static_cast<long>(std::floor(s.max_hp));
+    hp->text(hp_text_.Of(now, most, [](long a, long b) {
+      return "HP:" + std::to_string(a) + "/" + std::to_string(b);
+    }));
+  }
+  if (xue > s.hp && been_attacked) {
+    been_attacked->ResetToBeginning();
+    been_attacked->PlayForward();
+  }
+  xue = s.hp;
+  const float f = s.max_hp > 0.f ? s.hp / s.max_hp : 0.f;
+  if (xuetiao_scroll) xuetiao_scroll->changeNum(f);
+  if (xuetiao) xuetiao->color(f > 0.66f ? a : f > 0.33f ? b : c);
+  if (ca) ca->move = engine::Vector2(0.f);
+  if (speed) speed->text(SpeedText(s.speed * 15.f));
+  if (kills_txt) kills_txt->changeNum(s.kills);
+  if (damage_txt) damage_txt->changeNum(s.damage);
+}
+
+void PlayingButton::LateReadOut() {
+  if (ShipController* s = ship.get()) ReadOutPlayerShip(*s);
+  GameController* g = game.get();
+  if (g && !Tutorial()) {
+    for (const auto* list : {g->ally_ships.get(), g->enemy_ships.get()}) {
       if (!list) continue;
-      const bool allies = list == game->ally_ships.get();
+      const bool allies = list == g->ally_ships.get();
       for (const auto& item : *list)
         if (item) xiaoditu(*item, allies);
     }
   }
-  if (cam && ca) cam->transform().localEulerAngles(engine::Vector3(0.f, 0.f, 90.f - engine::EulerYaw(ca->transform().rotation())));
-  if (time && game) {
+  if (cam && ca) TurnIcon(cam->transform(), ca->transform().rotation(), cam_turn_);
+  if (time && g) {
     const float now = engine::Time::time();
-    const int s = std::abs(static_cast<int>(std::floor(game->time)));
-    if (s < 30 && game->time > 0.f) {
+    const int s = std::abs(static_cast<int>(std::floor(g->time)));
+    if (s < 30 && g->time > 0.f) {
       if (now - shan > 0.5f) {
         tx = -tx;
         shan = now;
@@ -391,11 +433,12 @@ void PlayingButton::LateReadOut() {
       const float k = std::clamp((now - shan) * 2.f, 0.f, 1.f);
       time->alpha(tx == 1 ? engine::Mathf::Lerp(0.f, 1.f, k) : engine::Mathf::Lerp(1.f, 0.f, k));
     }
-    time->text(ClockText(game->time));
+    time->text(ClockText(g->time));
   }
-  if (game) {
-    if (tem1) tem1->text(std::to_string(game->s1));
-    if (tem2) tem2->text(std::to_string(game->s2));
+  if (g) {
+    auto one = [](long n, long) { return std::to_string(n); };
+    if (tem1) tem1->text(tem1_text_.Of(g->s1, 0, one));
+    if (tem2) tem2->text(tem2_text_.Of(g->s2, 0, one));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/hud_text.h"
 #include "battle/hud_widgets.h"
 #include "battle/link.h"
 #include "core/num_scroll.h"
@@ -128,8 +129,8 @@ class PlayingButton : public UIButtonListenner {
 
   // The minimap offset of a world position on a map of half-size `map_size`.
   static engine::Vector2 MapOffset(const engine::Vector3& position, float map_size);
-  // The clock text of a battle time: |floor(time)| as "mm:ss".
-  static std::string ClockText(float time);
+  // The clock text of a battle time: |floor(time)| as "mm:ss". Valid until the next call.
+  static const std::string& ClockText(float time);
 
  private:
   bool SinglePlayer() const;
@@ -141,4 +142,27 @@ class PlayingButton : public UIButtonListenner {
   void TutorialClick(const std::string& name);
   void LoadingWith(engine::Value data);
   void LateReadOut();
+  void ReadOutPlayerShip(ShipController& s);
+
+  // Minimap ship icons of the pool with their anchor, and the turn each was last given. Turning
+  // an icon costs arc tangents, sines and cosines, and most frames a ship holds its heading: the
+  // turn is skipped while the ship's rotation is the one it was made from and the icon still
+  // holds what it gave.
+  struct MapIcon {
+    engine::Handle icon;
+    engine::Ref<ui::Anchor> anchor;
+    bool turned = false;
+    engine::Quaternion heading{1.f, 0.f, 0.f, 0.f};  // the rotation the turn was made from
+    engine::Quaternion gave{1.f, 0.f, 0.f, 0.f};     // the icon's local rotation it gave
+  };
+  MapIcon* MapIconOf(const engine::Ref<engine::GameObject>& icon);
+  // Turns a minimap mark against `heading`'s yaw, unless `kept` shows it holds that turn.
+  static void TurnIcon(engine::Transform& t, const engine::Quaternion& heading, MapIcon& kept);
+  std::vector<MapIcon> map_icons_;
+  MapIcon cam_turn_;
+
+  // Read-out texts, built again only when a number they show changes.
+  battle::NumberText hp_text_, tem1_text_, tem2_text_;
+  int gear_shown_ = 0;
+  std::string gear_sprite_;  // empty until chosen
 };

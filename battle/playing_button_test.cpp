@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -146,6 +147,47 @@ TEST_F(HudTest, PlayerShipReadOutsAfterEachFrame) {
   EXPECT_EQ(*ui::harness::Text("UI Root/hud/tem1"), "3");
   EXPECT_EQ(*ui::harness::Text("UI Root/hud/tem2"), "7");
   EXPECT_EQ(ui::harness::Text("UI Root/hud/time")->substr(0, 3), "01:");
+}
+
+// The read-outs keep their texts between changes: each frame must still show the current numbers,
+// also after a change back, and mend a text that something else wrote over.
+TEST_F(HudTest, ReadOutsFollowEveryChangeAndMendOverwrittenTexts) {
+  PlayingButton& h = Started();
+  ShipController& s = Player();
+  Step();
+  struct Frame {
+    float hp, max_hp, speed;
+    int s1, dang;
+    bool overwrite;  // another writer changes the texts and the gear sprite before the frame
+    const char *hp_text, *speed_text, *s1_text, *gear;
+  };
+  const std::vector<Frame> frames = {
+      {1234.7f, 2000.f, 1.f, 3, 0, false, "HP:1234/2000", "15.0ft", "3", "dangwei04"},
+      {1234.2f, 2000.f, 1.f, 3, 0, false, "HP:1234/2000", "15.0ft", "3", "dangwei04"},
+      {1234.2f, 2000.f, 1.f, 3, 0, true, "HP:1234/2000", "15.0ft", "3", "dangwei04"},
+      {999.f, 2000.f, 2.f, 4, 1, false, "HP:999/2000", "30.0ft", "4", "dangwei03"},
+      {999.f, 2500.f, 2.f, 4, 1, false, "HP:999/2500", "30.0ft", "4", "dangwei03"},
+      {1234.7f, 2000.f, 1.f, 3, 0, false, "HP:1234/2000", "15.0ft", "3", "dangwei04"},
+      {-0.5f, 2000.f, -0.5f, -2, 3, false, "HP:-1/2000", "-7.5ft", "-2", "speed_button"},
+      {-0.5f, 2000.f, -0.5f, -2, 3, true, "HP:-1/2000", "-7.5ft", "-2", "speed_button"},
+  };
+  for (const Frame& f : frames) {
+    s.hp = f.hp;
+    s.max_hp = f.max_hp;
+    s.speed = f.speed;
+    s.dang = f.dang;
+    game().s1 = f.s1;
+    if (f.overwrite) {
+      for (const char* label : {"UI Root/hud/hp", "UI Root/hud/speed", "UI Root/hud/tem1"})
+        ui::harness::Find(label)->GetComponent<ui::Label>()->text("stray");
+      h.dang_icon->spriteName("stray");
+    }
+    h.LateUpdate();
+    EXPECT_EQ(*ui::harness::Text("UI Root/hud/hp"), f.hp_text);
+    EXPECT_EQ(*ui::harness::Text("UI Root/hud/speed"), f.speed_text);
+    EXPECT_EQ(*ui::harness::Text("UI Root/hud/tem1"), f.s1_text);
+    EXPECT_EQ(h.dang_icon->spriteName(), f.gear);
+  }
 }
 
 TEST_F(HudTest, AimMarkIsGreyWithoutABearingTurretGreenWhenLoaded) {
@@ -298,6 +340,41 @@ TEST_F(HudTest, EnemyIconFollowsDetectionAllyIconStays) {
   enemy.detected = false;
   h.xiaoditu(item, true);
   EXPECT_TRUE(item.icon->activeSelf());
+}
+
+// A minimap icon is turned only when its turn would change: it must always end up as a fresh
+// turn from the ship's heading gives, also when the heading comes back or another writer turned
+// the icon meanwhile, for pool icons and for others alike.
+TEST_F(HudTest, MinimapIconsAlwaysHoldTheTurnOfTheirShipsHeading) {
+  PlayingButton& h = Started();
+  ShipController& enemy = MakeShip("alone_ship_01", Vector3(50, 0, 50), 0.f, 2);
+  enemy.detected = true;
+  ShipItem pooled;
+  pooled.ship = enemy;
+  pooled.icon = h.new_icon(2, "dd");
+  ShipItem outside;  // an icon the pool did not hand out
+  outside.ship = enemy;
+  outside.icon = GameObject::Create("own_icon");
+  outside.icon->AddComponent<ui::Anchor>();
+  auto fresh_turn = [&] {
+    auto probe = GameObject::Create("probe");
+    probe->transform().localEulerAngles(Vector3(0.f, 0.f, 90.f - engine::EulerYaw(enemy.transform().localRotation())));
+    return probe->transform().localRotation();
+  };
+  struct Frame {
+    float yaw;
+    bool turn_aside;  // another writer turns the icons before the frame
+  };
+  for (const Frame& f : std::vector<Frame>{{30.f, false}, {30.f, false}, {30.f, true}, {75.f, false},
+                                           {30.f, false}, {-170.f, false}, {-170.f, true}, {-170.f, false}}) {
+    enemy.transform().localEulerAngles(Vector3(0.f, f.yaw, 0.f));
+    for (ShipItem* item : {&pooled, &outside}) {
+      if (f.turn_aside) item->icon->transform().localRotation(engine::Quaternion(1.f, 0.f, 0.f, 0.f));
+      h.xiaoditu(*item, false);
+      const engine::Quaternion want = fresh_turn(), got = item->icon->transform().localRotation();
+      EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << item->icon->name() << " at yaw " << f.yaw;
+    }
+  }
 }
 
 TEST_F(HudTest, OnlineHasFiveBarsAndTheSixthShipGetsNone) {

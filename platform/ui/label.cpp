@@ -47,9 +47,19 @@ int CharacterCount(std::string_view text) {
   return n;
 }
 
-void Label::text(std::string value) {
+void Label::text(const std::string& value) {
+  if (value == text_) return;
+  text_ = value;
+  TextChanged();
+}
+
+void Label::text(std::string&& value) {
   if (value == text_) return;
   text_ = std::move(value);
+  TextChanged();
+}
+
+void Label::TextChanged() {
   MarkAsChanged();
   FitToText();
 }

@@ -25,7 +25,10 @@ class Label : public Widget {
   Label() = default;
 
   const std::string& text() const { return text_; }
-  void text(std::string value);
+  // Most read-outs give the same text frame after frame: an unchanged text costs a compare, and
+  // a kept string is not copied for it.
+  void text(const std::string& value);
+  void text(std::string&& value);
   // What the player reads: the text without markup (or as typed when encoding is off).
   std::string StrippedText() const;
 
@@ -44,6 +47,7 @@ class Label : public Widget {
   void MakePixelPerfect() override;
 
  private:
+  void TextChanged();
   void FitToText();
 
   std::string text_;

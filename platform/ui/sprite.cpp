@@ -27,7 +27,13 @@ void Sprite::atlas(engine::Ref<Atlas> value) {
 
 std::string Sprite::atlasName() const { return atlas_ ? atlas_->atlasName() : std::string(); }
 
-void Sprite::spriteName(std::string value) {
+void Sprite::spriteName(const std::string& value) {
+  if (value == sprite_name_) return;
+  sprite_name_ = value;
+  MarkAsChanged();
+}
+
+void Sprite::spriteName(std::string&& value) {
   if (value == sprite_name_) return;
   sprite_name_ = std::move(value);
   MarkAsChanged();

@@ -51,7 +51,9 @@ class Sprite : public Widget {
   std::string atlasName() const;
 
   const std::string& spriteName() const { return sprite_name_; }
-  void spriteName(std::string value);
+  // An unchanged name costs a compare, and a kept string is not copied for it.
+  void spriteName(const std::string& value);
+  void spriteName(std::string&& value);
   // The atlas holds the sprite.
   bool isValid() const;
 
