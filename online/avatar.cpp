@@ -60,10 +60,7 @@ int Avatar::ScoreOf(const char* name) const {
 int Avatar::getScore0() const { return ScoreOf("score0"); }
 int Avatar::getScore1() const { return ScoreOf("score1"); }
 
-void Avatar::updatePlayer(const engine::Vector3& p, const engine::Vector3& d) {
-  position(p);
-  direction(d);
-}
+void Avatar::updatePlayer(const engine::Vector3& p, const engine::Vector3& d) { place(p, d); }
 
 void Avatar::onPaidui() { net::Event::fireOut("onPaidui"); }
 void Avatar::onLoadChangejing(std::int32_t map) { net::Event::fireOut("onLoadChangejing", {engine::Value(map)}); }

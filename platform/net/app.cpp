@@ -65,6 +65,7 @@ struct NetSide {
   std::atomic<int> reply_delay{0};
   double reported_delay = kNoDelay;
   std::map<std::int32_t, std::pair<engine::Vector3, engine::Vector3>> uploaded;
+  std::vector<msg::Move> moves;  // the upload's buffer, kept between steps
   std::string last_close;
 };
 
@@ -193,8 +194,9 @@ class Logic {
   }
 
   bool SessionApplied() {
-    std::lock_guard lock(State().mutex);
-    return State().client && State().client->session_open;
+    AppState& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.client && s.client->session_open;
   }
 
   // False when the inbox is full, which closes the link.
@@ -322,14 +324,17 @@ class Logic {
 
   // The player's and every controlled entity's place, when it changed since it was last sent.
   void Upload() {
-    std::vector<msg::Move> moves;
+    std::vector<msg::Move>& moves = net_.moves;
+    moves.clear();
     {
-      std::lock_guard lock(State().mutex);
-      if (!State().client || !State().client->settings.upload_player) return;
-      const Client& c = *State().client;
+      AppState& s = State();
+      std::lock_guard lock(s.mutex);
+      if (!s.client || !s.client->settings.upload_player) return;
+      const Client& c = *s.client;
       for (const auto& [id, e] : c.entities) {
-        if (id != c.player_id && !e->isControlled()) continue;
-        msg::Move m{id, e->position(), e->direction()};
+        const Entity::Place place = e->place();
+        if (id != c.player_id && !place.controlled) continue;
+        msg::Move m{id, place.position, place.direction};
         auto [it, fresh] = net_.uploaded.try_emplace(id, m.position, m.direction);
         if (!fresh && it->second.first == m.position && it->second.second == m.direction) continue;
         it->second = {m.position, m.direction};
@@ -495,8 +500,9 @@ void App::Destroy() {
 }
 
 bool App::present() {
-  std::lock_guard lock(State().mutex);
-  return State().client.has_value();
+  AppState& s = State();
+  std::lock_guard lock(s.mutex);
+  return s.client.has_value();
 }
 
 App::Settings App::settings() {
@@ -523,9 +529,10 @@ std::shared_ptr<Transport> App::transport() {
 bool App::valid() {
   std::shared_ptr<Transport> t;
   {
-    std::lock_guard lock(State().mutex);
-    if (!State().client) return false;
-    const Client& c = *State().client;
+    AppState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (!s.client) return false;
+    const Client& c = *s.client;
     // A link the client made counts once its login has been applied.
     if (!c.fixed_transport && !c.session_open) return false;
     t = c.transport;
@@ -721,13 +728,14 @@ void App::ApplyReceived() {
     if (!State().client) return;
     budget = State().client->settings.messages_per_step;
   }
+  AppState& s = State();
   for (std::size_t i = 0; i < budget; ++i) {
     Inbound item;
     {
-      std::lock_guard lock(State().mutex);
-      if (!State().client || State().client->inbox.empty()) return;
-      item = std::move(State().client->inbox.front());
-      State().client->inbox.pop_front();
+      std::lock_guard lock(s.mutex);
+      if (!s.client || s.client->inbox.empty()) return;
+      item = std::move(s.client->inbox.front());
+      s.client->inbox.pop_front();
     }
     if (auto* m = std::get_if<msg::ServerMessage>(&item)) {
       ApplyMessage(*m);
@@ -820,17 +828,19 @@ void App::removeEntity(std::int32_t id) {
 
 Entity* App::findEntity(std::int32_t id) {
   // No shared_ptr copy: the caller holds no reference either way.
-  std::lock_guard lock(State().mutex);
-  if (!State().client) return nullptr;
-  auto it = State().client->entities.find(id);
-  return it == State().client->entities.end() ? nullptr : it->second.get();
+  AppState& s = State();
+  std::lock_guard lock(s.mutex);
+  if (!s.client) return nullptr;
+  auto it = s.client->entities.find(id);
+  return it == s.client->entities.end() ? nullptr : it->second.get();
 }
 
 std::shared_ptr<Entity> App::entityRef(std::int32_t id) {
-  std::lock_guard lock(State().mutex);
-  if (!State().client) return nullptr;
-  auto it = State().client->entities.find(id);
-  return it == State().client->entities.end() ? nullptr : it->second;
+  AppState& s = State();
+  std::lock_guard lock(s.mutex);
+  if (!s.client) return nullptr;
+  auto it = s.client->entities.find(id);
+  return it == s.client->entities.end() ? nullptr : it->second;
 }
 
 std::vector<Entity*> App::entities() {
@@ -847,15 +857,17 @@ void App::setPlayer(std::int32_t id) {
 }
 
 std::int32_t App::playerId() {
-  std::lock_guard lock(State().mutex);
-  return State().client ? State().client->player_id : 0;
+  AppState& s = State();
+  std::lock_guard lock(s.mutex);
+  return s.client ? s.client->player_id : 0;
 }
 
 Entity* App::player() {
-  std::lock_guard lock(State().mutex);
-  if (!State().client || State().client->player_id == 0) return nullptr;
-  auto it = State().client->entities.find(State().client->player_id);
-  return it == State().client->entities.end() ? nullptr : it->second.get();
+  AppState& s = State();
+  std::lock_guard lock(s.mutex);
+  if (!s.client || s.client->player_id == 0) return nullptr;
+  auto it = s.client->entities.find(s.client->player_id);
+  return it == s.client->entities.end() ? nullptr : it->second.get();
 }
 
 std::uint64_t App::playerUuid() {

@@ -107,4 +107,15 @@ void Entity::isControlled(bool v) {
   controlled_ = v;
 }
 
+Entity::Place Entity::place() const {
+  std::lock_guard lock(place_mutex_);
+  return Place{controlled_, position_, direction_};
+}
+
+void Entity::place(const engine::Vector3& position, const engine::Vector3& direction) {
+  std::lock_guard lock(place_mutex_);
+  position_ = position;
+  direction_ = direction;
+}
+
 }  // namespace net

@@ -97,8 +97,23 @@ class Entity {
   // This client simulates the entity for the server (read by the client thread's upload).
   bool isControlled() const;
   void isControlled(bool v);
+  // The place and the controlled flag read together under one lock: the upload's view.
+  struct Place {
+    bool controlled = false;
+    engine::Vector3 position{0.f};
+    engine::Vector3 direction{0.f};
+  };
+  Place place() const;
+  // Position and direction stored together.
+  void place(const engine::Vector3& position, const engine::Vector3& direction);
+  // The game layer's own base class marks its entities with an address of its own, so that a
+  // lookup by id knows the class without a dynamic_cast each time; nullptr when unmarked.
+  const void* layerTag() const { return layer_tag_; }
   // The entity's scene object, set and cleared by the game's world bridge.
   engine::Ref<engine::GameObject> renderObj;
+
+ protected:
+  void layerTag(const void* tag) { layer_tag_ = tag; }
 
  private:
   [[noreturn]] void ThrowPropertyError(std::string_view name, const engine::Value* found, const char* expected) const;
@@ -115,6 +130,7 @@ class Entity {
   engine::Vector3 direction_{0.f};
   bool in_world_ = false;
   bool controlled_ = false;
+  const void* layer_tag_ = nullptr;
 };
 
 template <class T>
