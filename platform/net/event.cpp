@@ -30,7 +30,11 @@ using HandlerPtr = std::shared_ptr<Handler>;
 
 struct Call {
   HandlerPtr handler;
-  std::shared_ptr<const Args> args;  // one list per firing, shared by its calls
+  // A firing that reaches one handler hands it the list itself; one that reaches several shares
+  // one list among its calls.
+  Args own;
+  std::shared_ptr<const Args> shared;
+  const Args& args() const { return shared ? *shared : own; }
 };
 
 struct LaneState {
@@ -38,6 +42,9 @@ struct LaneState {
   const char* name;
   std::map<std::string, std::vector<HandlerPtr>, std::less<>> handlers;
   std::vector<Call> queue;
+  // The last delivered batch, emptied: the next delivery's queue, so that steady traffic
+  // queues without reallocating.
+  std::vector<Call> spare;
   bool delivering = false;
   // The call a delivery is running now, and on which thread: removing its owner waits for it.
   const Handler* running = nullptr;
@@ -49,6 +56,7 @@ struct LaneState {
 struct Bus {
   std::mutex mutex;
   std::condition_variable call_done;
+  std::size_t waiting = 0;  // threads in RemoveOwner waiting on call_done
   LaneState out{"out"};
   LaneState in{"in"};
   std::size_t cap = Event::kDefaultLaneCap;
@@ -65,7 +73,7 @@ std::string Describe(const Handler& h) {
 }
 
 void Fire(LaneState& lane, std::string_view event, Args args) {
-  auto shared = std::make_shared<const Args>(std::move(args));
+  std::shared_ptr<const Args> shared;
   std::size_t queued = 0;
   bool undelivered = false;
   bool first_drop = false;
@@ -84,7 +92,12 @@ void Fire(LaneState& lane, std::string_view event, Args args) {
           cap = bus.cap;
           break;
         }
-        lane.queue.push_back(Call{h, shared});
+        if (list.size() == 1) {
+          lane.queue.push_back(Call{h, std::move(args), nullptr});
+        } else {
+          if (!shared) shared = std::make_shared<const Args>(std::move(args));
+          lane.queue.push_back(Call{h, {}, shared});
+        }
         ++queued;
       }
     }
@@ -103,6 +116,10 @@ void Fire(LaneState& lane, std::string_view event, Args args) {
   }
 }
 
+void NotifyWaiters(Bus& bus) {
+  if (bus.waiting > 0) bus.call_done.notify_all();
+}
+
 void Deliver(LaneState& lane) {
   std::vector<Call> batch;
   bool nested = false;
@@ -114,7 +131,9 @@ void Deliver(LaneState& lane) {
       nested = true;
     } else {
       lane.delivering = true;
+      lane.runner = std::this_thread::get_id();
       batch.swap(lane.queue);
+      lane.queue.swap(lane.spare);
       dropped = std::exchange(lane.dropped, 0);
     }
   }
@@ -130,23 +149,40 @@ void Deliver(LaneState& lane) {
   }
   struct Done {
     LaneState& lane;
+    std::vector<Call>& batch;
     ~Done() {
-      std::lock_guard lock(TheBus().mutex);
-      lane.delivering = false;
-      lane.running = nullptr;
-      TheBus().call_done.notify_all();
+      Bus& bus = TheBus();
+      {
+        std::lock_guard lock(bus.mutex);
+        lane.delivering = false;
+        lane.running = nullptr;
+        NotifyWaiters(bus);
+      }
+      if (batch.capacity() == 0) return;
+      // The calls (and a removed handler they held last) go outside the lock.
+      batch.clear();
+      std::lock_guard lock(bus.mutex);
+      if (lane.spare.capacity() < batch.capacity()) lane.spare.swap(batch);
     }
-  } done{lane};
+  } done{lane, batch};
+  // One lock between two calls: it ends the last call (waking a deregistration waiting for it)
+  // and starts the next, unless that one's handler was removed meanwhile.
+  std::unique_lock lock(bus.mutex, std::defer_lock);
   for (const Call& call : batch) {
     const Handler& h = *call.handler;
-    {
-      std::lock_guard lock(bus.mutex);
-      if (h.removed.load(std::memory_order_acquire)) continue;
-      lane.running = &h;
-      lane.runner = std::this_thread::get_id();
+    lock.lock();
+    if (lane.running != nullptr) {
+      lane.running = nullptr;
+      NotifyWaiters(bus);
     }
+    if (h.removed.load(std::memory_order_acquire)) {
+      lock.unlock();
+      continue;
+    }
+    lane.running = &h;
+    lock.unlock();
     try {
-      h.bound.fn(*call.args);
+      h.bound.fn(call.args());
     } catch (const ArgumentError& e) {
       engine::Log::Error(kChannel, "Event: " + Describe(h) + ": " + e.what());
     } catch (const std::exception& e) {
@@ -154,9 +190,6 @@ void Deliver(LaneState& lane) {
     } catch (...) {
       engine::Log::Error(kChannel, "Event: " + Describe(h) + " threw a non-standard exception");
     }
-    std::lock_guard lock(bus.mutex);
-    lane.running = nullptr;
-    bus.call_done.notify_all();
   }
 }
 
@@ -177,10 +210,12 @@ void RemoveOwner(std::unique_lock<std::mutex>& lock, LaneState& lane, const void
     it = list.empty() ? lane.handlers.erase(it) : std::next(it);
   }
   std::erase_if(lane.queue, [owner](const Call& c) { return c.handler->owner.key == owner; });
+  ++TheBus().waiting;
   TheBus().call_done.wait(lock, [&] {
     return lane.running == nullptr || lane.running->owner.key != owner ||
            lane.runner == std::this_thread::get_id();
   });
+  --TheBus().waiting;
 }
 
 void ClearLane(LaneState& lane, std::vector<HandlerPtr>& removed) {
