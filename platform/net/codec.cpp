@@ -96,7 +96,7 @@ class Writer {
     pos_ += n;
     return p;
   }
-  void Grow(std::size_t n) {
+  [[gnu::noinline]] void Grow(std::size_t n) {
     const std::size_t need = pos_ + n;
     // Within the capacity while it lasts: a small frame after the reserve reallocates nothing.
     out_.resize(need <= out_.capacity() ? std::min(out_.capacity(), need + kSlack) : need + kSlack);
@@ -117,14 +117,19 @@ class Writer {
     if (!std::isfinite(f)) throw EncodeError("a float is not finite");
     Fixed(std::bit_cast<std::uint32_t>(f));
   }
+  static void Put32(std::uint8_t* p, std::uint32_t u) {
+    for (std::size_t i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
+  }
   void F64(double d) {
     if (!std::isfinite(d)) throw EncodeError("a double is not finite");
     Fixed(std::bit_cast<std::uint64_t>(d));
   }
   void Vec(const engine::Vector3& v) {
-    F32(v.x);
-    F32(v.y);
-    F32(v.z);
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) throw EncodeError("a float is not finite");
+    std::uint8_t* p = Room(12);
+    Put32(p, std::bit_cast<std::uint32_t>(v.x));
+    Put32(p + 4, std::bit_cast<std::uint32_t>(v.y));
+    Put32(p + 8, std::bit_cast<std::uint32_t>(v.z));
   }
   void Count(std::size_t n) {
     std::uint64_t v = n;
