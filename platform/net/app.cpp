@@ -704,8 +704,7 @@ void ApplyMessage(msg::ServerMessage& message) {
           Entity* e = Known(m.id, "Position");
           if (e == nullptr) return;
           const bool turned = e->direction() != m.direction;
-          e->position(m.position);
-          e->direction(m.direction);
+          e->place(m.position, m.direction);
           Event::fireOut(m.jump ? "set_position" : "updatePosition", {e->ref()});
           if (turned) Event::fireOut("set_direction", {e->ref()});
         } else if constexpr (std::is_same_v<M, msg::Control>) {

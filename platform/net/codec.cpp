@@ -375,10 +375,28 @@ class Reader {
   }
   engine::Vector3 Vec() {
     engine::Vector3 v;
+    if (WholeVec(v)) return v;
+    // Read field by field, so that a fault names the float it is in.
     v.x = F32();
     v.y = F32();
     v.z = F32();
     return v;
+  }
+  // The vector in one step when all 12 bytes are there and finite; otherwise reads nothing.
+  bool WholeVec(engine::Vector3& v) {
+    if (data_.size() - pos_ < 12) return false;
+    const std::uint8_t* p = data_.data() + pos_;
+    const float x = std::bit_cast<float>(Get32(p));
+    const float y = std::bit_cast<float>(Get32(p + 4));
+    const float z = std::bit_cast<float>(Get32(p + 8));
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return false;
+    v = engine::Vector3(x, y, z);
+    mark_ = pos_ + 8;
+    pos_ += 12;
+    return true;
+  }
+  static std::uint32_t Get32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
   }
   // A count no larger than `limit`, in its shortest form.
   std::size_t Count(std::size_t limit, const char* too_large) {

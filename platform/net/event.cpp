@@ -4,7 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -37,10 +37,16 @@ struct Call {
   const Args& args() const { return shared ? *shared : own; }
 };
 
+// Handlers are looked up by name at every firing; no order among names is needed.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
 struct LaneState {
   explicit LaneState(const char* n) : name(n) {}
   const char* name;
-  std::map<std::string, std::vector<HandlerPtr>, std::less<>> handlers;
+  std::unordered_map<std::string, std::vector<HandlerPtr>, NameHash, std::equal_to<>> handlers;
   std::vector<Call> queue;
   // The last delivered batch, emptied: the next delivery's queue, so that steady traffic
   // queues without reallocating.
