@@ -47,9 +47,21 @@ void Avatar::onEnterWorld() {
 
 void Avatar::paidui() { baseCall("paidui"); }
 
+// A read that throws keeps nothing, so it throws again until the property changes.
+template <class Read>
+int Avatar::Cached(Reading& reading, Read read) const {
+  if (reading.revision != propertyRevision()) {
+    reading.value = read();
+    reading.revision = propertyRevision();
+  }
+  return reading.value;
+}
+
 int Avatar::getTime() const {
-  if (getProperty("time") == nullptr) return -1;
-  return static_cast<int>(std::floor(property<float>("time")));
+  return Cached(time_, [this] {
+    if (getProperty("time") == nullptr) return -1;
+    return static_cast<int>(std::floor(property<float>("time")));
+  });
 }
 
 int Avatar::ScoreOf(const char* name) const {
@@ -57,8 +69,12 @@ int Avatar::ScoreOf(const char* name) const {
   return property<std::int32_t>(name);
 }
 
-int Avatar::getScore0() const { return ScoreOf("score0"); }
-int Avatar::getScore1() const { return ScoreOf("score1"); }
+int Avatar::getScore0() const {
+  return Cached(score0_, [this] { return ScoreOf("score0"); });
+}
+int Avatar::getScore1() const {
+  return Cached(score1_, [this] { return ScoreOf("score1"); });
+}
 
 void Avatar::updatePlayer(const engine::Vector3& p, const engine::Vector3& d) { place(p, d); }
 

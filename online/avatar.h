@@ -47,6 +47,15 @@ class Avatar : public EGameObject {
   void getController(std::int32_t id);
 
  private:
+  // A reading kept with the property revision it was made at: the battle controller asks for the
+  // clock and the scores every frame, and they change far less often.
+  struct Reading {
+    std::uint64_t revision = 0;  // none yet: revisions start at 1
+    int value = 0;
+  };
+  template <class Read>
+  int Cached(Reading& reading, Read read) const;
   int ScoreOf(const char* property) const;
   bool registered_ = false;
+  mutable Reading time_, score0_, score1_;
 };
