@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <typeinfo>
 
 #include "net/app.h"
 #include "net/event.h"
@@ -23,6 +24,12 @@ Avatar::Avatar(std::int32_t id) : EGameObject(id, "Avatar") {
   defineMethod("getController", [this](std::int32_t who) { getController(who); });
 }
 
+Avatar* Avatar::Of(net::Entity* entity) {
+  if (entity == nullptr) return nullptr;
+  if (typeid(*entity) == typeid(Avatar)) return static_cast<Avatar*>(entity);
+  return dynamic_cast<Avatar*>(entity);
+}
+
 Avatar::~Avatar() {
   if (registered_) net::Event::deregisterIn(this);
 }
@@ -36,7 +43,7 @@ void Avatar::onInit() {
   net::Event::registerIn("updatePlayer", net::Owner{this, "Avatar"}, "updatePlayer",
                          [me](const engine::Vector3& p, const engine::Vector3& d) {
                            if (auto e = net::App::entityRef(me))
-                             if (auto* avatar = dynamic_cast<Avatar*>(e.get())) avatar->updatePlayer(p, d);
+                             if (auto* avatar = Of(e.get())) avatar->updatePlayer(p, d);
                          });
 }
 

@@ -13,6 +13,10 @@ class Avatar : public EGameObject {
   explicit Avatar(std::int32_t id);
   ~Avatar() override;
 
+  // The entity as an Avatar, or nullptr: what a dynamic_cast gives, with an exact-type test first
+  // (it runs for every place the client uploads).
+  static Avatar* Of(net::Entity* entity);
+
   // The ship's side, copied from the property "team" when its scene object is built.
   int team = 0;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/game_object.h"
+#include "online/account.h"
 #include "online/avatar.h"
 #include "online/online_test_fixture.h"
 
@@ -129,6 +130,22 @@ TEST_F(BattleEntitiesTest, ClockAndScoresFollowEveryPropertyChange) {
   EXPECT_EQ(a.getTime(), -1);
   Set(10, "score0", V(7));
   EXPECT_EQ(a.getScore0(), 7);
+}
+
+TEST(AvatarOf, GivesWhatADynamicCastGives) {
+  struct Special : Avatar {
+    using Avatar::Avatar;
+  };
+  net::Entity plain(1, "Avatar");
+  EGameObject game(2, "Avatar");
+  Avatar avatar(3);
+  Special special(4);
+  Account account(5);
+  const std::vector<net::Entity*> cases = {nullptr, &plain, &game, &avatar, &special, &account};
+  for (net::Entity* e : cases) {
+    EXPECT_EQ(Avatar::Of(e), dynamic_cast<Avatar*>(e)) << (e ? e->id() : 0);
+  }
+  EXPECT_EQ(Avatar::Of(&special), &special);
 }
 
 TEST_F(BattleEntitiesTest, ThePlayersAvatarUploadsItsPlaceUntilItIsGone) {

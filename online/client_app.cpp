@@ -43,7 +43,7 @@ bool InBattleScene() { return engine::SceneManager::GetActiveSceneName() == "ri"
 // The player entity as its lobby or battle class. Each class has one fixed server type name, so
 // the name rules out the other kind before the (dearer) dynamic_cast looks.
 Account* AsAccount(net::Entity* e) { return e != nullptr && e->isAccount() ? dynamic_cast<Account*>(e) : nullptr; }
-Avatar* AsAvatar(net::Entity* e) { return e != nullptr && e->isAvatar() ? dynamic_cast<Avatar*>(e) : nullptr; }
+Avatar* AsAvatar(net::Entity* e) { return e != nullptr && e->isAvatar() ? Avatar::Of(e) : nullptr; }
 
 }  // namespace
 
