@@ -1,6 +1,7 @@
 #include "net/app.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -101,12 +102,28 @@ struct AppState {
   std::optional<Client> client;
   std::unique_ptr<Runner> runner;
   std::thread::id runner_id;
+  // Moves on (under the mutex) whenever the entity table or the player id changes or the client
+  // comes or goes: a lookup remembered at one value is still the answer while the value stands.
+  std::atomic<std::uint64_t> version{1};
 };
 
 AppState& State() {
   static AppState state;
   return state;
 }
+
+void Changed(AppState& s) { s.version.fetch_add(1, std::memory_order_acq_rel); }
+
+// The last lookups of this thread, with the version they were made at. The game looks up the
+// same few entities every frame; a remembered answer skips the lock and the table.
+struct Remembered {
+  std::uint64_t version = 0;  // none: versions start at 1
+  std::int32_t id = 0;
+  Entity* entity = nullptr;
+};
+constexpr std::size_t kRemembered = 16;
+thread_local std::array<Remembered, kRemembered> t_found;
+thread_local Remembered t_player;
 
 std::map<std::string, App::EntityFactory, std::less<>>& Types() {
   static std::map<std::string, App::EntityFactory, std::less<>> types;
@@ -454,6 +471,7 @@ void App::Create(Settings settings) {
   {
     std::lock_guard lock(State().mutex);
     State().client.emplace();
+    Changed(State());
     Client& c = *State().client;
     c.settings = std::move(settings);
     if (!c.settings.clock) c.settings.clock = SteadySeconds;
@@ -487,6 +505,7 @@ void App::Destroy() {
     std::lock_guard lock(State().mutex);
     old = std::move(State().client);
     State().client.reset();
+    Changed(State());
   }
   if (!old) return;
   Event::deregisterIn(old->net.get());
@@ -668,6 +687,7 @@ void FinishLeaving() {
     if (it == c.entities.end() || it->second != e) continue;
     c.entities.erase(it);
     if (c.player_id == e->id()) c.player_id = 0;
+    Changed(State());
   }
 }
 
@@ -747,6 +767,7 @@ void App::ApplyReceived() {
         if (!State().client) return;
         gone.swap(State().client->entities);
         State().client->player_id = 0;
+        Changed(State());
         State().client->player_uuid = opened->uuid;
         State().client->session_open = true;
       }
@@ -803,8 +824,12 @@ Entity* App::addEntity(std::unique_ptr<Entity> entity) {
           std::find(c.leaving.begin(), c.leaving.end(), it->second) != c.leaving.end()) {
         if (c.player_id == id) c.player_id = 0;
         c.entities.erase(it);
+        Changed(State());
       }
-      if (c.entities.emplace(id, shared).second) return shared.get();
+      if (c.entities.emplace(id, shared).second) {
+        Changed(State());
+        return shared.get();
+      }
     }
   }
   engine::Log::Error(kChannel, present()
@@ -823,15 +848,22 @@ void App::removeEntity(std::int32_t id) {
   gone = std::move(it->second);
   entities.erase(it);
   if (State().client->player_id == id) State().client->player_id = 0;
+  Changed(State());
 }
 
 Entity* App::findEntity(std::int32_t id) {
   // No shared_ptr copy: the caller holds no reference either way.
   AppState& s = State();
+  Remembered& r = t_found[static_cast<std::uint32_t>(id) % kRemembered];
+  if (r.id == id && r.version == s.version.load(std::memory_order_acquire)) return r.entity;
   std::lock_guard lock(s.mutex);
-  if (!s.client) return nullptr;
-  auto it = s.client->entities.find(id);
-  return it == s.client->entities.end() ? nullptr : it->second.get();
+  Entity* found = nullptr;
+  if (s.client) {
+    auto it = s.client->entities.find(id);
+    if (it != s.client->entities.end()) found = it->second.get();
+  }
+  r = Remembered{s.version.load(std::memory_order_relaxed), id, found};
+  return found;
 }
 
 std::shared_ptr<Entity> App::entityRef(std::int32_t id) {
@@ -852,7 +884,10 @@ std::vector<Entity*> App::entities() {
 
 void App::setPlayer(std::int32_t id) {
   std::lock_guard lock(State().mutex);
-  if (State().client) State().client->player_id = id;
+  if (State().client) {
+    State().client->player_id = id;
+    Changed(State());
+  }
 }
 
 std::int32_t App::playerId() {
@@ -863,10 +898,15 @@ std::int32_t App::playerId() {
 
 Entity* App::player() {
   AppState& s = State();
+  if (t_player.version == s.version.load(std::memory_order_acquire)) return t_player.entity;
   std::lock_guard lock(s.mutex);
-  if (!s.client || s.client->player_id == 0) return nullptr;
-  auto it = s.client->entities.find(s.client->player_id);
-  return it == s.client->entities.end() ? nullptr : it->second.get();
+  Entity* found = nullptr;
+  if (s.client && s.client->player_id != 0) {
+    auto it = s.client->entities.find(s.client->player_id);
+    if (it != s.client->entities.end()) found = it->second.get();
+  }
+  t_player = Remembered{s.version.load(std::memory_order_relaxed), s.client ? s.client->player_id : 0, found};
+  return found;
 }
 
 std::uint64_t App::playerUuid() {
