@@ -102,17 +102,19 @@ struct AppState {
   std::optional<Client> client;
   std::unique_ptr<Runner> runner;
   std::thread::id runner_id;
-  // Moves on (under the mutex) whenever the entity table or the player id changes or the client
-  // comes or goes: a lookup remembered at one value is still the answer while the value stands.
-  std::atomic<std::uint64_t> version{1};
 };
+
+// Moves on (under the state's mutex) whenever the entity table or the player id changes or the
+// client comes or goes: a lookup remembered at one value is still the answer while it stands.
+// Apart from the state so that a remembered lookup reads it without reaching the state.
+constinit std::atomic<std::uint64_t> g_version{1};
 
 AppState& State() {
   static AppState state;
   return state;
 }
 
-void Changed(AppState& s) { s.version.fetch_add(1, std::memory_order_acq_rel); }
+void Changed() { g_version.fetch_add(1, std::memory_order_acq_rel); }
 
 // The last lookups of this thread, with the version they were made at. The game looks up the
 // same few entities every frame; a remembered answer skips the lock and the table.
@@ -124,6 +126,13 @@ struct Remembered {
 constexpr std::size_t kRemembered = 16;
 thread_local std::array<Remembered, kRemembered> t_found;
 thread_local Remembered t_player;
+// entityRef's, held weakly: a remembered entity lives no longer than the table keeps it.
+struct RememberedRef {
+  std::uint64_t version = 0;
+  std::int32_t id = 0;
+  std::weak_ptr<Entity> entity;
+};
+thread_local std::array<RememberedRef, kRemembered> t_refs;
 
 std::map<std::string, App::EntityFactory, std::less<>>& Types() {
   static std::map<std::string, App::EntityFactory, std::less<>> types;
@@ -471,7 +480,7 @@ void App::Create(Settings settings) {
   {
     std::lock_guard lock(State().mutex);
     State().client.emplace();
-    Changed(State());
+    Changed();
     Client& c = *State().client;
     c.settings = std::move(settings);
     if (!c.settings.clock) c.settings.clock = SteadySeconds;
@@ -505,7 +514,7 @@ void App::Destroy() {
     std::lock_guard lock(State().mutex);
     old = std::move(State().client);
     State().client.reset();
-    Changed(State());
+    Changed();
   }
   if (!old) return;
   Event::deregisterIn(old->net.get());
@@ -687,7 +696,7 @@ void FinishLeaving() {
     if (it == c.entities.end() || it->second != e) continue;
     c.entities.erase(it);
     if (c.player_id == e->id()) c.player_id = 0;
-    Changed(State());
+    Changed();
   }
 }
 
@@ -767,7 +776,7 @@ void App::ApplyReceived() {
         if (!State().client) return;
         gone.swap(State().client->entities);
         State().client->player_id = 0;
-        Changed(State());
+        Changed();
         State().client->player_uuid = opened->uuid;
         State().client->session_open = true;
       }
@@ -824,10 +833,10 @@ Entity* App::addEntity(std::unique_ptr<Entity> entity) {
           std::find(c.leaving.begin(), c.leaving.end(), it->second) != c.leaving.end()) {
         if (c.player_id == id) c.player_id = 0;
         c.entities.erase(it);
-        Changed(State());
+        Changed();
       }
       if (c.entities.emplace(id, shared).second) {
-        Changed(State());
+        Changed();
         return shared.get();
       }
     }
@@ -848,30 +857,36 @@ void App::removeEntity(std::int32_t id) {
   gone = std::move(it->second);
   entities.erase(it);
   if (State().client->player_id == id) State().client->player_id = 0;
-  Changed(State());
+  Changed();
 }
 
 Entity* App::findEntity(std::int32_t id) {
   // No shared_ptr copy: the caller holds no reference either way.
-  AppState& s = State();
   Remembered& r = t_found[static_cast<std::uint32_t>(id) % kRemembered];
-  if (r.id == id && r.version == s.version.load(std::memory_order_acquire)) return r.entity;
+  if (r.id == id && r.version == g_version.load(std::memory_order_acquire)) return r.entity;
+  AppState& s = State();
   std::lock_guard lock(s.mutex);
   Entity* found = nullptr;
   if (s.client) {
     auto it = s.client->entities.find(id);
     if (it != s.client->entities.end()) found = it->second.get();
   }
-  r = Remembered{s.version.load(std::memory_order_relaxed), id, found};
+  r = Remembered{g_version.load(std::memory_order_relaxed), id, found};
   return found;
 }
 
 std::shared_ptr<Entity> App::entityRef(std::int32_t id) {
+  RememberedRef& r = t_refs[static_cast<std::uint32_t>(id) % kRemembered];
+  if (r.id == id && r.version == g_version.load(std::memory_order_acquire)) return r.entity.lock();
   AppState& s = State();
   std::lock_guard lock(s.mutex);
-  if (!s.client) return nullptr;
-  auto it = s.client->entities.find(id);
-  return it == s.client->entities.end() ? nullptr : it->second;
+  std::shared_ptr<Entity> found;
+  if (s.client) {
+    auto it = s.client->entities.find(id);
+    if (it != s.client->entities.end()) found = it->second;
+  }
+  r = RememberedRef{g_version.load(std::memory_order_relaxed), id, found};
+  return found;
 }
 
 std::vector<Entity*> App::entities() {
@@ -886,7 +901,7 @@ void App::setPlayer(std::int32_t id) {
   std::lock_guard lock(State().mutex);
   if (State().client) {
     State().client->player_id = id;
-    Changed(State());
+    Changed();
   }
 }
 
@@ -897,15 +912,15 @@ std::int32_t App::playerId() {
 }
 
 Entity* App::player() {
+  if (t_player.version == g_version.load(std::memory_order_acquire)) return t_player.entity;
   AppState& s = State();
-  if (t_player.version == s.version.load(std::memory_order_acquire)) return t_player.entity;
   std::lock_guard lock(s.mutex);
   Entity* found = nullptr;
   if (s.client && s.client->player_id != 0) {
     auto it = s.client->entities.find(s.client->player_id);
     if (it != s.client->entities.end()) found = it->second.get();
   }
-  t_player = Remembered{s.version.load(std::memory_order_relaxed), s.client ? s.client->player_id : 0, found};
+  t_player = Remembered{g_version.load(std::memory_order_relaxed), s.client ? s.client->player_id : 0, found};
   return found;
 }
 

@@ -255,7 +255,10 @@ TEST_F(AppTest, LookupsFollowEveryChangeOfTheEntityTable) {
   };
   auto check = [&](const char* after) {
     for (std::int32_t id : {0, 5, 6, 9, 21, 37}) {  // 5, 21 and 37 share a slot of the memory
-      for (int twice = 0; twice < 2; ++twice) EXPECT_EQ(App::findEntity(id), scan(id)) << after << ", id " << id;
+      for (int twice = 0; twice < 2; ++twice) {
+        EXPECT_EQ(App::findEntity(id), scan(id)) << after << ", id " << id;
+        EXPECT_EQ(App::entityRef(id).get(), scan(id)) << after << ", id " << id;
+      }
     }
     const std::int32_t player = App::playerId();
     EXPECT_EQ(App::player(), player == 0 ? nullptr : scan(player)) << after;
