@@ -108,6 +108,8 @@ struct AppState {
 // client comes or goes: a lookup remembered at one value is still the answer while it stands.
 // Apart from the state so that a remembered lookup reads it without reaching the state.
 constinit std::atomic<std::uint64_t> g_version{1};
+// The client exists: set with it under the state's mutex, read without.
+constinit std::atomic<bool> g_present{false};
 
 AppState& State() {
   static AppState state;
@@ -358,8 +360,8 @@ class Logic {
       if (!s.client || !s.client->settings.upload_player) return;
       const Client& c = *s.client;
       for (const auto& [id, e] : c.entities) {
+        if (id != c.player_id && !e->isControlled()) continue;
         const Entity::Place place = e->place();
-        if (id != c.player_id && !place.controlled) continue;
         msg::Move m{id, place.position, place.direction};
         auto [it, fresh] = net_.uploaded.try_emplace(id, m.position, m.direction);
         if (!fresh && it->second.first == m.position && it->second.second == m.direction) continue;
@@ -480,6 +482,7 @@ void App::Create(Settings settings) {
   {
     std::lock_guard lock(State().mutex);
     State().client.emplace();
+    g_present.store(true, std::memory_order_release);
     Changed();
     Client& c = *State().client;
     c.settings = std::move(settings);
@@ -514,6 +517,7 @@ void App::Destroy() {
     std::lock_guard lock(State().mutex);
     old = std::move(State().client);
     State().client.reset();
+    g_present.store(false, std::memory_order_release);
     Changed();
   }
   if (!old) return;
@@ -527,11 +531,7 @@ void App::Destroy() {
   // Entities die here, outside the lock: their destructors may call back into the client.
 }
 
-bool App::present() {
-  AppState& s = State();
-  std::lock_guard lock(s.mutex);
-  return s.client.has_value();
-}
+bool App::present() { return g_present.load(std::memory_order_acquire); }
 
 App::Settings App::settings() {
   std::lock_guard lock(State().mutex);

@@ -97,19 +97,9 @@ void Entity::direction(const engine::Vector3& d) {
   direction_ = d;
 }
 
-bool Entity::isControlled() const {
-  std::lock_guard lock(place_mutex_);
-  return controlled_;
-}
-
-void Entity::isControlled(bool v) {
-  std::lock_guard lock(place_mutex_);
-  controlled_ = v;
-}
-
 Entity::Place Entity::place() const {
   std::lock_guard lock(place_mutex_);
-  return Place{controlled_, position_, direction_};
+  return Place{isControlled(), position_, direction_};
 }
 
 void Entity::place(const engine::Vector3& position, const engine::Vector3& direction) {

@@ -3,6 +3,7 @@
 // from it, fill their table of server-called methods in the constructor and read the
 // properties the server sent. Entities live on the main thread, except position and direction,
 // which the client's upload reads from its own thread.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -94,10 +95,11 @@ class Entity {
   void direction(const engine::Vector3& d);
   bool inWorld() const { return in_world_; }
   void inWorld(bool v) { in_world_ = v; }
-  // This client simulates the entity for the server (read by the client thread's upload).
-  bool isControlled() const;
-  void isControlled(bool v);
-  // The place and the controlled flag read together under one lock: the upload's view.
+  // This client simulates the entity for the server (read by the client thread's upload, which
+  // passes over most entities on this flag alone, without the lock).
+  bool isControlled() const { return controlled_.load(std::memory_order_acquire); }
+  void isControlled(bool v) { controlled_.store(v, std::memory_order_release); }
+  // Position, direction (and the controlled flag) in one reading under the lock.
   struct Place {
     bool controlled = false;
     engine::Vector3 position{0.f};
@@ -129,7 +131,7 @@ class Entity {
   engine::Vector3 position_{0.f};
   engine::Vector3 direction_{0.f};
   bool in_world_ = false;
-  bool controlled_ = false;
+  std::atomic<bool> controlled_{false};
   const void* layer_tag_ = nullptr;
 };
 
