@@ -23,7 +23,7 @@ struct Handler {
   Owner owner;
   std::string method;
   Bound bound;
-  // Set under the bus lock; read by a delivery that runs outside it.
+  // Set under the bus lock; read by a delivery that runs outside it (see Deliver).
   std::atomic<bool> removed{false};
 };
 using HandlerPtr = std::shared_ptr<Handler>;
@@ -36,6 +36,9 @@ struct Call {
   std::shared_ptr<const Args> shared;
   const Args& args() const { return shared ? *shared : own; }
 };
+
+// `running` when no call runs (an owner key may be nullptr).
+constexpr char kNoCall = 0;
 
 // Handlers are looked up by name at every firing; no order among names is needed.
 struct NameHash {
@@ -52,8 +55,10 @@ struct LaneState {
   // queues without reallocating.
   std::vector<Call> spare;
   bool delivering = false;
-  // The call a delivery is running now, and on which thread: removing its owner waits for it.
-  const Handler* running = nullptr;
+  // The owner of the call a delivery is running now (&kNoCall when none), and the delivering
+  // thread: removing that owner waits for the call. Written by the delivery without the lock (see
+  // Deliver); the thread is set under it.
+  std::atomic<const void*> running{&kNoCall};
   std::thread::id runner;
   // Calls refused because the queue was full, not yet reported.
   std::size_t dropped = 0;
@@ -62,7 +67,7 @@ struct LaneState {
 struct Bus {
   std::mutex mutex;
   std::condition_variable call_done;
-  std::size_t waiting = 0;  // threads in RemoveOwner waiting on call_done
+  std::atomic<std::size_t> waiting{0};  // threads in RemoveOwner waiting on call_done
   LaneState out{"out"};
   LaneState in{"in"};
   std::size_t cap = Event::kDefaultLaneCap;
@@ -122,8 +127,19 @@ void Fire(LaneState& lane, std::string_view event, Args args) {
   }
 }
 
+// Under the bus lock.
 void NotifyWaiters(Bus& bus) {
-  if (bus.waiting > 0) bus.call_done.notify_all();
+  if (bus.waiting.load() > 0) bus.call_done.notify_all();
+}
+
+// A call has returned (or was skipped): wakes a deregistration waiting for it. The wake is sent
+// under the lock, so that a waiter that counted itself in cannot miss it.
+void EndCall(Bus& bus, LaneState& lane) {
+  lane.running.store(&kNoCall);
+  if (bus.waiting.load() > 0) {
+    std::lock_guard lock(bus.mutex);
+    bus.call_done.notify_all();
+  }
 }
 
 void Deliver(LaneState& lane) {
@@ -161,7 +177,7 @@ void Deliver(LaneState& lane) {
       {
         std::lock_guard lock(bus.mutex);
         lane.delivering = false;
-        lane.running = nullptr;
+        lane.running = &kNoCall;
         NotifyWaiters(bus);
       }
       if (batch.capacity() == 0) return;
@@ -171,22 +187,18 @@ void Deliver(LaneState& lane) {
       if (lane.spare.capacity() < batch.capacity()) lane.spare.swap(batch);
     }
   } done{lane, batch};
-  // One lock between two calls: it ends the last call (waking a deregistration waiting for it)
-  // and starts the next, unless that one's handler was removed meanwhile.
-  std::unique_lock lock(bus.mutex, std::defer_lock);
+  // No lock per call. Both sides of a removal use sequentially consistent atomics in mirrored
+  // order: the delivery marks the call running and then looks at `removed`; RemoveOwner sets
+  // `removed` and then looks at `running` (after counting itself among the waiters, which the
+  // delivery looks at once the call is over). So either the delivery sees the removal and skips
+  // the call, or the removal sees the call running and waits for its end.
   for (const Call& call : batch) {
     const Handler& h = *call.handler;
-    lock.lock();
-    if (lane.running != nullptr) {
-      lane.running = nullptr;
-      NotifyWaiters(bus);
-    }
-    if (h.removed.load(std::memory_order_acquire)) {
-      lock.unlock();
+    lane.running.store(h.owner.key);
+    if (h.removed.load()) {
+      EndCall(bus, lane);
       continue;
     }
-    lane.running = &h;
-    lock.unlock();
     try {
       h.bound.fn(call.args());
     } catch (const ArgumentError& e) {
@@ -196,6 +208,7 @@ void Deliver(LaneState& lane) {
     } catch (...) {
       engine::Log::Error(kChannel, "Event: " + Describe(h) + " threw a non-standard exception");
     }
+    EndCall(bus, lane);
   }
 }
 
@@ -208,7 +221,7 @@ void RemoveOwner(std::unique_lock<std::mutex>& lock, LaneState& lane, const void
     auto& list = it->second;
     for (HandlerPtr& h : list) {
       if (h->owner.key == owner) {
-        h->removed.store(true, std::memory_order_release);
+        h->removed.store(true);
         removed.push_back(h);
       }
     }
@@ -218,8 +231,8 @@ void RemoveOwner(std::unique_lock<std::mutex>& lock, LaneState& lane, const void
   std::erase_if(lane.queue, [owner](const Call& c) { return c.handler->owner.key == owner; });
   ++TheBus().waiting;
   TheBus().call_done.wait(lock, [&] {
-    return lane.running == nullptr || lane.running->owner.key != owner ||
-           lane.runner == std::this_thread::get_id();
+    const void* running = lane.running.load();
+    return running != owner || lane.runner == std::this_thread::get_id();
   });
   --TheBus().waiting;
 }
@@ -227,7 +240,7 @@ void RemoveOwner(std::unique_lock<std::mutex>& lock, LaneState& lane, const void
 void ClearLane(LaneState& lane, std::vector<HandlerPtr>& removed) {
   for (auto& [name, list] : lane.handlers) {
     for (HandlerPtr& h : list) {
-      h->removed.store(true, std::memory_order_release);
+      h->removed.store(true);
       removed.push_back(h);
     }
   }
