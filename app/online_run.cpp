@@ -201,7 +201,8 @@ class OnlineWatcher {
     Reports();
     Closed();
     net::Entity* player = net::App::present() ? net::App::player() : nullptr;
-    const bool account = player && dynamic_cast<Account*>(player);
+    // The class name rules out an avatar before the dynamic_cast: Account has that one name.
+    const bool account = player && player->isAccount() && dynamic_cast<Account*>(player);
     if (account != account_) {
       account_ = account;
       if (account && played) t_.Line("account back in the lobby");

@@ -56,6 +56,8 @@ std::string WireNotes::nameOf(std::int32_t id) const {
 }
 
 void WireNotes::sent(const net::msg::ClientMessage& message) {
+  // Moves and ticks, most of the traffic, are never noted.
+  if (std::holds_alternative<net::msg::Move>(message) || std::holds_alternative<net::msg::Tick>(message)) return;
   std::lock_guard lock(mutex_);
   std::visit(
       [this](const auto& m) {
@@ -84,6 +86,7 @@ void WireNotes::sent(const net::msg::ClientMessage& message) {
 }
 
 void WireNotes::received(const net::msg::ServerMessage& message) {
+  if (std::holds_alternative<net::msg::Position>(message) || std::holds_alternative<net::msg::TickAck>(message)) return;
   std::lock_guard lock(mutex_);
   std::visit(
       [this](const auto& m) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <typeinfo>
 
 #include "net/app.h"
 #include "net/event.h"
@@ -23,6 +24,12 @@ Avatar::Avatar(std::int32_t id) : EGameObject(id, "Avatar") {
   defineMethod("getController", [this](std::int32_t who) { getController(who); });
 }
 
+Avatar* Avatar::Of(net::Entity* entity) {
+  if (entity == nullptr) return nullptr;
+  if (typeid(*entity) == typeid(Avatar)) return static_cast<Avatar*>(entity);
+  return dynamic_cast<Avatar*>(entity);
+}
+
 Avatar::~Avatar() {
   if (registered_) net::Event::deregisterIn(this);
 }
@@ -36,7 +43,7 @@ void Avatar::onInit() {
   net::Event::registerIn("updatePlayer", net::Owner{this, "Avatar"}, "updatePlayer",
                          [me](const engine::Vector3& p, const engine::Vector3& d) {
                            if (auto e = net::App::entityRef(me))
-                             if (auto* avatar = dynamic_cast<Avatar*>(e.get())) avatar->updatePlayer(p, d);
+                             if (auto* avatar = Of(e.get())) avatar->updatePlayer(p, d);
                          });
 }
 
@@ -47,9 +54,21 @@ void Avatar::onEnterWorld() {
 
 void Avatar::paidui() { baseCall("paidui"); }
 
+// A read that throws keeps nothing, so it throws again until the property changes.
+template <class Read>
+int Avatar::Cached(Reading& reading, Read read) const {
+  if (reading.revision != propertyRevision()) {
+    reading.value = read();
+    reading.revision = propertyRevision();
+  }
+  return reading.value;
+}
+
 int Avatar::getTime() const {
-  if (getProperty("time") == nullptr) return -1;
-  return static_cast<int>(std::floor(property<float>("time")));
+  return Cached(time_, [this] {
+    if (getProperty("time") == nullptr) return -1;
+    return static_cast<int>(std::floor(property<float>("time")));
+  });
 }
 
 int Avatar::ScoreOf(const char* name) const {
@@ -57,13 +76,14 @@ int Avatar::ScoreOf(const char* name) const {
   return property<std::int32_t>(name);
 }
 
-int Avatar::getScore0() const { return ScoreOf("score0"); }
-int Avatar::getScore1() const { return ScoreOf("score1"); }
-
-void Avatar::updatePlayer(const engine::Vector3& p, const engine::Vector3& d) {
-  position(p);
-  direction(d);
+int Avatar::getScore0() const {
+  return Cached(score0_, [this] { return ScoreOf("score0"); });
 }
+int Avatar::getScore1() const {
+  return Cached(score1_, [this] { return ScoreOf("score1"); });
+}
+
+void Avatar::updatePlayer(const engine::Vector3& p, const engine::Vector3& d) { place(p, d); }
 
 void Avatar::onPaidui() { net::Event::fireOut("onPaidui"); }
 void Avatar::onLoadChangejing(std::int32_t map) { net::Event::fireOut("onLoadChangejing", {engine::Value(map)}); }

@@ -13,6 +13,10 @@ class Avatar : public EGameObject {
   explicit Avatar(std::int32_t id);
   ~Avatar() override;
 
+  // The entity as an Avatar, or nullptr: what a dynamic_cast gives, with an exact-type test first
+  // (it runs for every place the client uploads).
+  static Avatar* Of(net::Entity* entity);
+
   // The ship's side, copied from the property "team" when its scene object is built.
   int team = 0;
 
@@ -47,6 +51,15 @@ class Avatar : public EGameObject {
   void getController(std::int32_t id);
 
  private:
+  // A reading kept with the property revision it was made at: the battle controller asks for the
+  // clock and the scores every frame, and they change far less often.
+  struct Reading {
+    std::uint64_t revision = 0;  // none yet: revisions start at 1
+    int value = 0;
+  };
+  template <class Read>
+  int Cached(Reading& reading, Read read) const;
   int ScoreOf(const char* property) const;
   bool registered_ = false;
+  mutable Reading time_, score0_, score1_;
 };

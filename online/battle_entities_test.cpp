@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/game_object.h"
+#include "online/account.h"
 #include "online/avatar.h"
 #include "online/online_test_fixture.h"
 
@@ -100,6 +101,51 @@ TEST_F(BattleEntitiesTest, ClockScoresAndControl) {
   EXPECT_TRUE(net::App::findEntity(11)->isControlled());
   EXPECT_FALSE(Call(10, "getController", {V(12)}));
   EXPECT_FALSE(net::App::findEntity(12)->isControlled());
+}
+
+TEST_F(BattleEntitiesTest, ClockAndScoresFollowEveryPropertyChange) {
+  auto& a = dynamic_cast<Avatar&>(Create(10, "Avatar", true));
+  struct Step {
+    const char* property;
+    V value;
+    int time, score0, score1;
+  };
+  const std::vector<Step> steps = {
+      {"time", V(12.7f), 12, -1, -1},  {"score0", V(3), 12, 3, -1}, {"score1", V(5), 12, 3, 5},
+      {"time", V(30.2f), 30, 3, 5},    {"score0", V(4), 30, 4, 5},  {"name", V(std::string("x")), 30, 4, 5},
+      {"time", V(-0.5f), -1, 4, 5},    {"score1", V(0), -1, 4, 0},
+  };
+  for (const Step& s : steps) {
+    Set(10, s.property, s.value);
+    for (int twice = 0; twice < 2; ++twice) {
+      EXPECT_EQ(a.getTime(), s.time) << s.property;
+      EXPECT_EQ(a.getScore0(), s.score0) << s.property;
+      EXPECT_EQ(a.getScore1(), s.score1) << s.property;
+    }
+  }
+  // A value of the wrong kind fails every read until it is mended.
+  Set(10, "score0", V(std::string("7")));
+  EXPECT_THROW(a.getScore0(), net::PropertyError);
+  EXPECT_THROW(a.getScore0(), net::PropertyError);
+  EXPECT_EQ(a.getTime(), -1);
+  Set(10, "score0", V(7));
+  EXPECT_EQ(a.getScore0(), 7);
+}
+
+TEST(AvatarOf, GivesWhatADynamicCastGives) {
+  struct Special : Avatar {
+    using Avatar::Avatar;
+  };
+  net::Entity plain(1, "Avatar");
+  EGameObject game(2, "Avatar");
+  Avatar avatar(3);
+  Special special(4);
+  Account account(5);
+  const std::vector<net::Entity*> cases = {nullptr, &plain, &game, &avatar, &special, &account};
+  for (net::Entity* e : cases) {
+    EXPECT_EQ(Avatar::Of(e), dynamic_cast<Avatar*>(e)) << (e ? e->id() : 0);
+  }
+  EXPECT_EQ(Avatar::Of(&special), &special);
 }
 
 TEST_F(BattleEntitiesTest, ThePlayersAvatarUploadsItsPlaceUntilItIsGone) {

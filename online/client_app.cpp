@@ -40,6 +40,11 @@ std::atomic<std::int32_t> g_delay{0};
 
 bool InBattleScene() { return engine::SceneManager::GetActiveSceneName() == "ri"; }
 
+// The player entity as its lobby or battle class. Each class has one fixed server type name, so
+// the name rules out the other kind before the (dearer) dynamic_cast looks.
+Account* AsAccount(net::Entity* e) { return e != nullptr && e->isAccount() ? dynamic_cast<Account*>(e) : nullptr; }
+Avatar* AsAvatar(net::Entity* e) { return e != nullptr && e->isAvatar() ? Avatar::Of(e) : nullptr; }
+
 }  // namespace
 
 std::string ClientApp::randString() { return online::RandomCredential(); }
@@ -133,14 +138,14 @@ void ClientApp::Connected(float now) {
   time = kRelogin;
   if (check_time < 0.f) {
     // Each test sees the player entity as it is at that moment.
-    if (auto* avatar = dynamic_cast<Avatar*>(net::App::player()); avatar && !game) {
+    if (auto* avatar = AsAvatar(net::App::player()); avatar && !game) {
       avatar->baseCall("QuitShip");
       check_time = kReconcileInterval;
     }
-    if (dynamic_cast<Account*>(net::App::player()) && InBattleScene() &&
+    if (AsAccount(net::App::player()) && InBattleScene() &&
         !(GameController::instance && GameController::instance->quit))
       game = true;
-    if (auto* account = dynamic_cast<Account*>(net::App::player()); account && game) {
+    if (auto* account = AsAccount(net::App::player()); account && game) {
       account->selectAvatarGame(en->Ship());
       check_time = kReconcileInterval;
     }
@@ -149,7 +154,7 @@ void ClientApp::Connected(float now) {
 }
 
 void ClientApp::Reports(float now) {
-  auto* account = dynamic_cast<Account*>(net::App::player());
+  auto* account = AsAccount(net::App::player());
   if (account == nullptr) return;
   if (now - chongzhi_time > kReportInterval && !en->chongzhi_list.empty()) {
     chongzhi_time = now;

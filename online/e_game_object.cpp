@@ -41,7 +41,13 @@ std::optional<std::int32_t> Int32OfText(const engine::Value& v) {
   return static_cast<std::int32_t>(*n);
 }
 
+namespace {
+// Marks the entities built as EGameObject (see Find).
+constexpr char kLayerTag = 0;
+}  // namespace
+
 EGameObject::EGameObject(std::int32_t id, std::string class_name) : net::Entity(id, std::move(class_name)) {
+  layerTag(&kLayerTag);
   defineMethod("set_HP", [this](const engine::Value& old) { set_HP(old); });
   defineMethod("set_MP", [this](const engine::Value& old) { set_MP(old); });
   defineMethod("set_HP_Max", [this](const engine::Value& old) { set_HP_Max(old); });
@@ -82,9 +88,15 @@ void EGameObject::recvDamage(std::int32_t attackerID, std::int32_t skillID, std:
                                      engine::Value(damageType), engine::Value(damage)});
 }
 
+// A dying entity reads as none of ours, as a dynamic_cast in its base's destructor would.
+EGameObject::~EGameObject() { layerTag(nullptr); }
+
 EGameObject* EGameObject::Find(std::int32_t id) {
   if (id == 0) return nullptr;
-  return dynamic_cast<EGameObject*>(net::App::findEntity(id));
+  // The tag stands for the dynamic_cast the lookup would otherwise pay on every frame: only this
+  // class's constructor sets it.
+  net::Entity* e = net::App::findEntity(id);
+  return e != nullptr && e->layerTag() == &kLayerTag ? static_cast<EGameObject*>(e) : nullptr;
 }
 
 std::int32_t EGameObject::intAsText(std::string_view name) const {

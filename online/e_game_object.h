@@ -17,6 +17,7 @@ class ShipController;
 class EGameObject : public net::Entity {
  public:
   EGameObject(std::int32_t id, std::string class_name);
+  ~EGameObject() override;
 
   // The battle ship on the entity's scene object; set by that ship when it starts.
   engine::Ref<ShipController> ship;

@@ -40,8 +40,22 @@ void GameEntity::FixedUpdate() {
   if (!isPlayer && !isControl) return;
   const Vector3 p = transform().position() / 10.f;
   const Vector3 d(0.f, 0.f, transform().eulerAngles().y);
-  if (isPlayer) net::Event::fireIn("updatePlayer", {engine::Value(p), engine::Value(d)});
-  if (isControl) net::Event::fireIn("changePosition", {engine::Value(en), engine::Value(p), engine::Value(d)});
+  // Built in place: an initializer list would copy each value once more, every physics step.
+  if (isPlayer) {
+    net::Args args;
+    args.reserve(2);
+    args.emplace_back(p);
+    args.emplace_back(d);
+    net::Event::fireIn("updatePlayer", std::move(args));
+  }
+  if (isControl) {
+    net::Args args;
+    args.reserve(3);
+    args.emplace_back(en);
+    args.emplace_back(p);
+    args.emplace_back(d);
+    net::Event::fireIn("changePosition", std::move(args));
+  }
 }
 
 void GameEntity::Update() {

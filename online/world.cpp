@@ -329,7 +329,7 @@ void World::onBoxEat(std::int32_t type, std::int32_t entity_id) {
 void World::changePosition(EntityId id, const Vector3& p, const Vector3& d) {
   // The client's logic thread: the entity is kept alive by the shared reference while in use.
   if (auto e = net::App::entityRef(id.id))
-    if (auto* avatar = dynamic_cast<Avatar*>(e.get())) avatar->updatePlayer(p, d);
+    if (auto* avatar = Avatar::Of(e.get())) avatar->updatePlayer(p, d);
 }
 
 engine::Coroutine World::WaitandDo(float time, Vector3 position) {

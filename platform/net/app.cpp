@@ -1,6 +1,7 @@
 #include "net/app.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -65,6 +66,7 @@ struct NetSide {
   std::atomic<int> reply_delay{0};
   double reported_delay = kNoDelay;
   std::map<std::int32_t, std::pair<engine::Vector3, engine::Vector3>> uploaded;
+  std::vector<msg::Move> moves;  // the upload's buffer, kept between steps
   std::string last_close;
 };
 
@@ -102,10 +104,37 @@ struct AppState {
   std::thread::id runner_id;
 };
 
+// Moves on (under the state's mutex) whenever the entity table or the player id changes or the
+// client comes or goes: a lookup remembered at one value is still the answer while it stands.
+// Apart from the state so that a remembered lookup reads it without reaching the state.
+constinit std::atomic<std::uint64_t> g_version{1};
+// The client exists: set with it under the state's mutex, read without.
+constinit std::atomic<bool> g_present{false};
+
 AppState& State() {
   static AppState state;
   return state;
 }
+
+void Changed() { g_version.fetch_add(1, std::memory_order_acq_rel); }
+
+// The last lookups of this thread, with the version they were made at. The game looks up the
+// same few entities every frame; a remembered answer skips the lock and the table.
+struct Remembered {
+  std::uint64_t version = 0;  // none: versions start at 1
+  std::int32_t id = 0;
+  Entity* entity = nullptr;
+};
+constexpr std::size_t kRemembered = 16;
+thread_local std::array<Remembered, kRemembered> t_found;
+thread_local Remembered t_player;
+// entityRef's, held weakly: a remembered entity lives no longer than the table keeps it.
+struct RememberedRef {
+  std::uint64_t version = 0;
+  std::int32_t id = 0;
+  std::weak_ptr<Entity> entity;
+};
+thread_local std::array<RememberedRef, kRemembered> t_refs;
 
 std::map<std::string, App::EntityFactory, std::less<>>& Types() {
   static std::map<std::string, App::EntityFactory, std::less<>> types;
@@ -193,8 +222,9 @@ class Logic {
   }
 
   bool SessionApplied() {
-    std::lock_guard lock(State().mutex);
-    return State().client && State().client->session_open;
+    AppState& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.client && s.client->session_open;
   }
 
   // False when the inbox is full, which closes the link.
@@ -322,14 +352,17 @@ class Logic {
 
   // The player's and every controlled entity's place, when it changed since it was last sent.
   void Upload() {
-    std::vector<msg::Move> moves;
+    std::vector<msg::Move>& moves = net_.moves;
+    moves.clear();
     {
-      std::lock_guard lock(State().mutex);
-      if (!State().client || !State().client->settings.upload_player) return;
-      const Client& c = *State().client;
+      AppState& s = State();
+      std::lock_guard lock(s.mutex);
+      if (!s.client || !s.client->settings.upload_player) return;
+      const Client& c = *s.client;
       for (const auto& [id, e] : c.entities) {
         if (id != c.player_id && !e->isControlled()) continue;
-        msg::Move m{id, e->position(), e->direction()};
+        const Entity::Place place = e->place();
+        msg::Move m{id, place.position, place.direction};
         auto [it, fresh] = net_.uploaded.try_emplace(id, m.position, m.direction);
         if (!fresh && it->second.first == m.position && it->second.second == m.direction) continue;
         it->second = {m.position, m.direction};
@@ -449,6 +482,8 @@ void App::Create(Settings settings) {
   {
     std::lock_guard lock(State().mutex);
     State().client.emplace();
+    g_present.store(true, std::memory_order_release);
+    Changed();
     Client& c = *State().client;
     c.settings = std::move(settings);
     if (!c.settings.clock) c.settings.clock = SteadySeconds;
@@ -482,6 +517,8 @@ void App::Destroy() {
     std::lock_guard lock(State().mutex);
     old = std::move(State().client);
     State().client.reset();
+    g_present.store(false, std::memory_order_release);
+    Changed();
   }
   if (!old) return;
   Event::deregisterIn(old->net.get());
@@ -494,10 +531,7 @@ void App::Destroy() {
   // Entities die here, outside the lock: their destructors may call back into the client.
 }
 
-bool App::present() {
-  std::lock_guard lock(State().mutex);
-  return State().client.has_value();
-}
+bool App::present() { return g_present.load(std::memory_order_acquire); }
 
 App::Settings App::settings() {
   std::lock_guard lock(State().mutex);
@@ -523,9 +557,10 @@ std::shared_ptr<Transport> App::transport() {
 bool App::valid() {
   std::shared_ptr<Transport> t;
   {
-    std::lock_guard lock(State().mutex);
-    if (!State().client) return false;
-    const Client& c = *State().client;
+    AppState& s = State();
+    std::lock_guard lock(s.mutex);
+    if (!s.client) return false;
+    const Client& c = *s.client;
     // A link the client made counts once its login has been applied.
     if (!c.fixed_transport && !c.session_open) return false;
     t = c.transport;
@@ -661,6 +696,7 @@ void FinishLeaving() {
     if (it == c.entities.end() || it->second != e) continue;
     c.entities.erase(it);
     if (c.player_id == e->id()) c.player_id = 0;
+    Changed();
   }
 }
 
@@ -697,8 +733,7 @@ void ApplyMessage(msg::ServerMessage& message) {
           Entity* e = Known(m.id, "Position");
           if (e == nullptr) return;
           const bool turned = e->direction() != m.direction;
-          e->position(m.position);
-          e->direction(m.direction);
+          e->place(m.position, m.direction);
           Event::fireOut(m.jump ? "set_position" : "updatePosition", {e->ref()});
           if (turned) Event::fireOut("set_direction", {e->ref()});
         } else if constexpr (std::is_same_v<M, msg::Control>) {
@@ -721,13 +756,14 @@ void App::ApplyReceived() {
     if (!State().client) return;
     budget = State().client->settings.messages_per_step;
   }
+  AppState& s = State();
   for (std::size_t i = 0; i < budget; ++i) {
     Inbound item;
     {
-      std::lock_guard lock(State().mutex);
-      if (!State().client || State().client->inbox.empty()) return;
-      item = std::move(State().client->inbox.front());
-      State().client->inbox.pop_front();
+      std::lock_guard lock(s.mutex);
+      if (!s.client || s.client->inbox.empty()) return;
+      item = std::move(s.client->inbox.front());
+      s.client->inbox.pop_front();
     }
     if (auto* m = std::get_if<msg::ServerMessage>(&item)) {
       ApplyMessage(*m);
@@ -740,6 +776,7 @@ void App::ApplyReceived() {
         if (!State().client) return;
         gone.swap(State().client->entities);
         State().client->player_id = 0;
+        Changed();
         State().client->player_uuid = opened->uuid;
         State().client->session_open = true;
       }
@@ -796,8 +833,12 @@ Entity* App::addEntity(std::unique_ptr<Entity> entity) {
           std::find(c.leaving.begin(), c.leaving.end(), it->second) != c.leaving.end()) {
         if (c.player_id == id) c.player_id = 0;
         c.entities.erase(it);
+        Changed();
       }
-      if (c.entities.emplace(id, shared).second) return shared.get();
+      if (c.entities.emplace(id, shared).second) {
+        Changed();
+        return shared.get();
+      }
     }
   }
   engine::Log::Error(kChannel, present()
@@ -816,21 +857,36 @@ void App::removeEntity(std::int32_t id) {
   gone = std::move(it->second);
   entities.erase(it);
   if (State().client->player_id == id) State().client->player_id = 0;
+  Changed();
 }
 
 Entity* App::findEntity(std::int32_t id) {
   // No shared_ptr copy: the caller holds no reference either way.
-  std::lock_guard lock(State().mutex);
-  if (!State().client) return nullptr;
-  auto it = State().client->entities.find(id);
-  return it == State().client->entities.end() ? nullptr : it->second.get();
+  Remembered& r = t_found[static_cast<std::uint32_t>(id) % kRemembered];
+  if (r.id == id && r.version == g_version.load(std::memory_order_acquire)) return r.entity;
+  AppState& s = State();
+  std::lock_guard lock(s.mutex);
+  Entity* found = nullptr;
+  if (s.client) {
+    auto it = s.client->entities.find(id);
+    if (it != s.client->entities.end()) found = it->second.get();
+  }
+  r = Remembered{g_version.load(std::memory_order_relaxed), id, found};
+  return found;
 }
 
 std::shared_ptr<Entity> App::entityRef(std::int32_t id) {
-  std::lock_guard lock(State().mutex);
-  if (!State().client) return nullptr;
-  auto it = State().client->entities.find(id);
-  return it == State().client->entities.end() ? nullptr : it->second;
+  RememberedRef& r = t_refs[static_cast<std::uint32_t>(id) % kRemembered];
+  if (r.id == id && r.version == g_version.load(std::memory_order_acquire)) return r.entity.lock();
+  AppState& s = State();
+  std::lock_guard lock(s.mutex);
+  std::shared_ptr<Entity> found;
+  if (s.client) {
+    auto it = s.client->entities.find(id);
+    if (it != s.client->entities.end()) found = it->second;
+  }
+  r = RememberedRef{g_version.load(std::memory_order_relaxed), id, found};
+  return found;
 }
 
 std::vector<Entity*> App::entities() {
@@ -843,19 +899,29 @@ std::vector<Entity*> App::entities() {
 
 void App::setPlayer(std::int32_t id) {
   std::lock_guard lock(State().mutex);
-  if (State().client) State().client->player_id = id;
+  if (State().client) {
+    State().client->player_id = id;
+    Changed();
+  }
 }
 
 std::int32_t App::playerId() {
-  std::lock_guard lock(State().mutex);
-  return State().client ? State().client->player_id : 0;
+  AppState& s = State();
+  std::lock_guard lock(s.mutex);
+  return s.client ? s.client->player_id : 0;
 }
 
 Entity* App::player() {
-  std::lock_guard lock(State().mutex);
-  if (!State().client || State().client->player_id == 0) return nullptr;
-  auto it = State().client->entities.find(State().client->player_id);
-  return it == State().client->entities.end() ? nullptr : it->second.get();
+  if (t_player.version == g_version.load(std::memory_order_acquire)) return t_player.entity;
+  AppState& s = State();
+  std::lock_guard lock(s.mutex);
+  Entity* found = nullptr;
+  if (s.client && s.client->player_id != 0) {
+    auto it = s.client->entities.find(s.client->player_id);
+    if (it != s.client->entities.end()) found = it->second.get();
+  }
+  t_player = Remembered{g_version.load(std::memory_order_relaxed), s.client ? s.client->player_id : 0, found};
+  return found;
 }
 
 std::uint64_t App::playerUuid() {

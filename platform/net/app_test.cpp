@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -243,6 +244,53 @@ TEST_F(AppTest, ReloginUsesTheOneTimeTicketAndReplacesTheOldSessionsEntities) {
   const auto seen = recorder_->take();
   EXPECT_NE(std::find(seen.begin(), seen.end(), "onReLoginBaseappFailed(4)"), seen.end());
   EXPECT_FALSE(log_.Contains("1002")) << "the ticket is never logged";
+}
+
+// findEntity and player() remember their answers per thread; each change of the table must show.
+TEST_F(AppTest, LookupsFollowEveryChangeOfTheEntityTable) {
+  auto scan = [](std::int32_t id) -> Entity* {
+    for (Entity* e : App::entities())
+      if (e->id() == id) return e;
+    return nullptr;
+  };
+  auto check = [&](const char* after) {
+    for (std::int32_t id : {0, 5, 6, 9, 21, 37}) {  // 5, 21 and 37 share a slot of the memory
+      for (int twice = 0; twice < 2; ++twice) {
+        EXPECT_EQ(App::findEntity(id), scan(id)) << after << ", id " << id;
+        EXPECT_EQ(App::entityRef(id).get(), scan(id)) << after << ", id " << id;
+      }
+    }
+    const std::int32_t player = App::playerId();
+    EXPECT_EQ(App::player(), player == 0 ? nullptr : scan(player)) << after;
+    EXPECT_EQ(App::player(), player == 0 ? nullptr : scan(player)) << after;
+  };
+  ASSERT_NE(LogIn(), nullptr);
+  check("login");
+  struct Step {
+    const char* name;
+    std::function<void()> run;
+  };
+  const std::vector<Step> steps = {
+      {"server creates 6", [&] { server()->send(msg::Create{6, "Box", false, {}}); }},
+      {"game adds 21", [&] { App::addEntity(std::make_unique<Probe>(21, "Box")); }},
+      {"player set to 6", [&] { App::setPlayer(6); }},
+      {"player removed", [&] { App::removeEntity(6); }},
+      {"player set to 21", [&] { App::setPlayer(21); }},
+      {"server destroys 5", [&] { server()->send(msg::Destroy{5}); }},
+      {"server replaces 21",
+       [&] {
+         server()->send(msg::Destroy{21});
+         server()->send(msg::Create{21, "Avatar", true, {}});
+       }},
+      {"server creates 37", [&] { server()->send(msg::Create{37, "Box", false, {}}); }},
+      {"client destroyed", [&] { App::Destroy(); }},
+      {"client created anew", [&] { App::Create(); }},
+  };
+  for (const Step& step : steps) {
+    step.run();
+    App::physicsStep();
+    check(step.name);
+  }
 }
 
 TEST_F(AppTest, UploadsThePlayerAndControlledEntitiesWhenTheyMove) {

@@ -82,16 +82,31 @@ bool ValidUtf8(const std::uint8_t* p, std::size_t n) {
 
 class Writer {
  public:
-  explicit Writer(engine::Bytes& out) : out_(out) {}
+  // Appends at the end of `out`; Finish() trims what was made room for and not written.
+  explicit Writer(engine::Bytes& out) : out_(out), pos_(out.size()) {}
 
-  void U8(std::uint8_t v) { out_.push_back(v); }
+  std::size_t pos() const { return pos_; }
+  void Finish() { out_.resize(pos_); }
+
+  // Room for n more bytes: the vector grows in small steps (its capacity geometrically), and
+  // each field is then a plain store rather than a resize of its own.
+  std::uint8_t* Room(std::size_t n) {
+    if (out_.size() - pos_ < n) Grow(n);
+    std::uint8_t* p = out_.data() + pos_;
+    pos_ += n;
+    return p;
+  }
+  [[gnu::noinline]] void Grow(std::size_t n) {
+    const std::size_t need = pos_ + n;
+    // Within the capacity while it lasts: a small frame after the reserve reallocates nothing.
+    out_.resize(need <= out_.capacity() ? std::min(out_.capacity(), need + kSlack) : need + kSlack);
+  }
+  void U8(std::uint8_t v) { *Room(1) = v; }
   template <class T>
   void Fixed(T v) {
     using U = std::make_unsigned_t<T>;
     U u = static_cast<U>(v);
-    const std::size_t at = out_.size();
-    out_.resize(at + sizeof(T));
-    std::uint8_t* p = out_.data() + at;
+    std::uint8_t* p = Room(sizeof(T));
     for (std::size_t i = 0; i < sizeof(T); ++i) {
       p[i] = static_cast<std::uint8_t>(u & 0xFF);
       if constexpr (sizeof(T) > 1) u = static_cast<U>(u >> 8);
@@ -102,14 +117,19 @@ class Writer {
     if (!std::isfinite(f)) throw EncodeError("a float is not finite");
     Fixed(std::bit_cast<std::uint32_t>(f));
   }
+  static void Put32(std::uint8_t* p, std::uint32_t u) {
+    for (std::size_t i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
+  }
   void F64(double d) {
     if (!std::isfinite(d)) throw EncodeError("a double is not finite");
     Fixed(std::bit_cast<std::uint64_t>(d));
   }
   void Vec(const engine::Vector3& v) {
-    F32(v.x);
-    F32(v.y);
-    F32(v.z);
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) throw EncodeError("a float is not finite");
+    std::uint8_t* p = Room(12);
+    Put32(p, std::bit_cast<std::uint32_t>(v.x));
+    Put32(p + 4, std::bit_cast<std::uint32_t>(v.y));
+    Put32(p + 8, std::bit_cast<std::uint32_t>(v.z));
   }
   void Count(std::size_t n) {
     std::uint64_t v = n;
@@ -117,20 +137,23 @@ class Writer {
       std::uint8_t b = v & 0x7F;
       v >>= 7;
       if (v) b |= 0x80;
-      out_.push_back(b);
+      U8(b);
     } while (v);
+  }
+  void Raw(const void* data, std::size_t n) {
+    if (n > 0) std::memcpy(Room(n), data, n);
   }
   void Text(const std::string& s) {
     if (s.size() > kMaxText) throw EncodeError("a text is longer than 1024 bytes");
     if (!ValidUtf8(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()))
       throw EncodeError("a text is not valid UTF-8");
     Count(s.size());
-    out_.insert(out_.end(), s.begin(), s.end());
+    Raw(s.data(), s.size());
   }
   void Blob(const engine::Bytes& b) {
     if (b.size() > kMaxText) throw EncodeError("a byte string is longer than 1024 bytes");
     Count(b.size());
-    out_.insert(out_.end(), b.begin(), b.end());
+    Raw(b.data(), b.size());
   }
   void Entries(std::size_t n) {
     if (n > kMaxEntries) throw EncodeError("a list or map has more than 1024 entries");
@@ -184,7 +207,9 @@ class Writer {
   }
 
  private:
+  static constexpr std::size_t kSlack = 64;
   engine::Bytes& out_;
+  std::size_t pos_;
 };
 
 void Body(Writer& w, const msg::Login& m) {
@@ -286,9 +311,10 @@ void EncodeAny(const Message& message, engine::Bytes& out, std::size_t max_frame
   // collects frames still grows geometrically.
   if (out.capacity() - start < kSmallFrame) out.reserve(std::max(start + kSmallFrame, 2 * out.capacity()));
   try {
-    out.resize(start + kHeaderSize);
     Writer w(out);
+    w.Room(kHeaderSize);
     std::visit([&](const auto& m) { Body(w, m); }, message);
+    w.Finish();
     const std::size_t size = out.size() - start;
     if (size > max_frame) {
       throw EncodeError("the frame is " + std::to_string(size) + " bytes, above the limit of " +
@@ -349,10 +375,28 @@ class Reader {
   }
   engine::Vector3 Vec() {
     engine::Vector3 v;
+    if (WholeVec(v)) return v;
+    // Read field by field, so that a fault names the float it is in.
     v.x = F32();
     v.y = F32();
     v.z = F32();
     return v;
+  }
+  // The vector in one step when all 12 bytes are there and finite; otherwise reads nothing.
+  bool WholeVec(engine::Vector3& v) {
+    if (data_.size() - pos_ < 12) return false;
+    const std::uint8_t* p = data_.data() + pos_;
+    const float x = std::bit_cast<float>(Get32(p));
+    const float y = std::bit_cast<float>(Get32(p + 4));
+    const float z = std::bit_cast<float>(Get32(p + 8));
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return false;
+    v = engine::Vector3(x, y, z);
+    mark_ = pos_ + 8;
+    pos_ += 12;
+    return true;
+  }
+  static std::uint32_t Get32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
   }
   // A count no larger than `limit`, in its shortest form.
   std::size_t Count(std::size_t limit, const char* too_large) {

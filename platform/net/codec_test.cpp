@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -210,6 +211,29 @@ TEST(Codec, MalformedFramesAreRefusedWithAReasonThatHidesTheContent) {
   for (int i = 0; i < kMaxDepth; ++i) deep.insert(deep.end(), {15, 1});
   deep.push_back(0);
   EXPECT_NE(DecodeClient(Frame(deep)).error.find("nested more than 8 deep"), std::string::npos);
+}
+
+TEST(Codec, AFaultInAVectorNamesTheFloatItIsIn) {
+  // A Move's floats start at byte 9 (header 4, kind 1, id 4), one every 4 bytes.
+  const Bytes good = EncodeFrame(msg::ClientMessage{msg::Move{7, Vector3(1, 2, 3), Vector3(4, 5, 6)}});
+  const std::vector<std::uint8_t> body(good.begin() + 4, good.end());
+  for (std::size_t k = 0; k < 6; ++k) {
+    for (const float bad : {std::nanf(""), INFINITY, -INFINITY}) {
+      std::vector<std::uint8_t> b = body;
+      const auto bits = std::bit_cast<std::uint32_t>(bad);
+      for (std::size_t i = 0; i < 4; ++i) b[5 + 4 * k + i] = static_cast<std::uint8_t>(bits >> (8 * i));
+      EXPECT_EQ(DecodeClient(Frame(b)).error, "at byte " + std::to_string(9 + 4 * k) + ": a float is not finite")
+          << "float " << k;
+    }
+  }
+  for (std::size_t kept = 0; kept < 24; ++kept) {
+    const std::vector<std::uint8_t> b(body.begin(), body.begin() + 5 + static_cast<std::ptrdiff_t>(kept));
+    EXPECT_EQ(DecodeClient(Frame(b)).error, "at byte " + std::to_string(9 + 4 * (kept / 4)) + ": the frame ends early")
+        << kept << " float bytes";
+  }
+  const auto decoded = DecodeClient(good);
+  ASSERT_TRUE(decoded) << decoded.error;
+  EXPECT_EQ(*decoded.message, (msg::ClientMessage{msg::Move{7, Vector3(1, 2, 3), Vector3(4, 5, 6)}}));
 }
 
 TEST(Codec, EveryTruncationAndByteFlipOfARichFrameFailsCleanlyOrStaysCanonical) {

@@ -97,14 +97,15 @@ void Entity::direction(const engine::Vector3& d) {
   direction_ = d;
 }
 
-bool Entity::isControlled() const {
+Entity::Place Entity::place() const {
   std::lock_guard lock(place_mutex_);
-  return controlled_;
+  return Place{isControlled(), position_, direction_};
 }
 
-void Entity::isControlled(bool v) {
+void Entity::place(const engine::Vector3& position, const engine::Vector3& direction) {
   std::lock_guard lock(place_mutex_);
-  controlled_ = v;
+  position_ = position;
+  direction_ = direction;
 }
 
 }  // namespace net

@@ -3,6 +3,7 @@
 // from it, fill their table of server-called methods in the constructor and read the
 // properties the server sent. Entities live on the main thread, except position and direction,
 // which the client's upload reads from its own thread.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -94,11 +95,27 @@ class Entity {
   void direction(const engine::Vector3& d);
   bool inWorld() const { return in_world_; }
   void inWorld(bool v) { in_world_ = v; }
-  // This client simulates the entity for the server (read by the client thread's upload).
-  bool isControlled() const;
-  void isControlled(bool v);
+  // This client simulates the entity for the server (read by the client thread's upload, which
+  // passes over most entities on this flag alone, without the lock).
+  bool isControlled() const { return controlled_.load(std::memory_order_acquire); }
+  void isControlled(bool v) { controlled_.store(v, std::memory_order_release); }
+  // Position, direction (and the controlled flag) in one reading under the lock.
+  struct Place {
+    bool controlled = false;
+    engine::Vector3 position{0.f};
+    engine::Vector3 direction{0.f};
+  };
+  Place place() const;
+  // Position and direction stored together.
+  void place(const engine::Vector3& position, const engine::Vector3& direction);
+  // The game layer's own base class marks its entities with an address of its own, so that a
+  // lookup by id knows the class without a dynamic_cast each time; nullptr when unmarked.
+  const void* layerTag() const { return layer_tag_; }
   // The entity's scene object, set and cleared by the game's world bridge.
   engine::Ref<engine::GameObject> renderObj;
+
+ protected:
+  void layerTag(const void* tag) { layer_tag_ = tag; }
 
  private:
   [[noreturn]] void ThrowPropertyError(std::string_view name, const engine::Value* found, const char* expected) const;
@@ -114,7 +131,8 @@ class Entity {
   engine::Vector3 position_{0.f};
   engine::Vector3 direction_{0.f};
   bool in_world_ = false;
-  bool controlled_ = false;
+  std::atomic<bool> controlled_{false};
+  const void* layer_tag_ = nullptr;
 };
 
 template <class T>

@@ -4,7 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <exception>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -23,24 +23,42 @@ struct Handler {
   Owner owner;
   std::string method;
   Bound bound;
-  // Set under the bus lock; read by a delivery that runs outside it.
+  // Set under the bus lock; read by a delivery that runs outside it (see Deliver).
   std::atomic<bool> removed{false};
 };
 using HandlerPtr = std::shared_ptr<Handler>;
 
 struct Call {
   HandlerPtr handler;
-  std::shared_ptr<const Args> args;  // one list per firing, shared by its calls
+  // A firing that reaches one handler hands it the list itself; one that reaches several shares
+  // one list among its calls.
+  Args own;
+  std::shared_ptr<const Args> shared;
+  const Args& args() const { return shared ? *shared : own; }
+};
+
+// `running` when no call runs (an owner key may be nullptr).
+constexpr char kNoCall = 0;
+
+// Handlers are looked up by name at every firing; no order among names is needed.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
 };
 
 struct LaneState {
   explicit LaneState(const char* n) : name(n) {}
   const char* name;
-  std::map<std::string, std::vector<HandlerPtr>, std::less<>> handlers;
+  std::unordered_map<std::string, std::vector<HandlerPtr>, NameHash, std::equal_to<>> handlers;
   std::vector<Call> queue;
+  // The last delivered batch, emptied: the next delivery's queue, so that steady traffic
+  // queues without reallocating.
+  std::vector<Call> spare;
   bool delivering = false;
-  // The call a delivery is running now, and on which thread: removing its owner waits for it.
-  const Handler* running = nullptr;
+  // The owner of the call a delivery is running now (&kNoCall when none), and the delivering
+  // thread: removing that owner waits for the call. Written by the delivery without the lock (see
+  // Deliver); the thread is set under it.
+  std::atomic<const void*> running{&kNoCall};
   std::thread::id runner;
   // Calls refused because the queue was full, not yet reported.
   std::size_t dropped = 0;
@@ -49,6 +67,7 @@ struct LaneState {
 struct Bus {
   std::mutex mutex;
   std::condition_variable call_done;
+  std::atomic<std::size_t> waiting{0};  // threads in RemoveOwner waiting on call_done
   LaneState out{"out"};
   LaneState in{"in"};
   std::size_t cap = Event::kDefaultLaneCap;
@@ -65,7 +84,7 @@ std::string Describe(const Handler& h) {
 }
 
 void Fire(LaneState& lane, std::string_view event, Args args) {
-  auto shared = std::make_shared<const Args>(std::move(args));
+  std::shared_ptr<const Args> shared;
   std::size_t queued = 0;
   bool undelivered = false;
   bool first_drop = false;
@@ -84,7 +103,12 @@ void Fire(LaneState& lane, std::string_view event, Args args) {
           cap = bus.cap;
           break;
         }
-        lane.queue.push_back(Call{h, shared});
+        if (list.size() == 1) {
+          lane.queue.push_back(Call{h, std::move(args), nullptr});
+        } else {
+          if (!shared) shared = std::make_shared<const Args>(std::move(args));
+          lane.queue.push_back(Call{h, {}, shared});
+        }
         ++queued;
       }
     }
@@ -103,6 +127,21 @@ void Fire(LaneState& lane, std::string_view event, Args args) {
   }
 }
 
+// Under the bus lock.
+void NotifyWaiters(Bus& bus) {
+  if (bus.waiting.load() > 0) bus.call_done.notify_all();
+}
+
+// A call has returned (or was skipped): wakes a deregistration waiting for it. The wake is sent
+// under the lock, so that a waiter that counted itself in cannot miss it.
+void EndCall(Bus& bus, LaneState& lane) {
+  lane.running.store(&kNoCall);
+  if (bus.waiting.load() > 0) {
+    std::lock_guard lock(bus.mutex);
+    bus.call_done.notify_all();
+  }
+}
+
 void Deliver(LaneState& lane) {
   std::vector<Call> batch;
   bool nested = false;
@@ -114,7 +153,9 @@ void Deliver(LaneState& lane) {
       nested = true;
     } else {
       lane.delivering = true;
+      lane.runner = std::this_thread::get_id();
       batch.swap(lane.queue);
+      lane.queue.swap(lane.spare);
       dropped = std::exchange(lane.dropped, 0);
     }
   }
@@ -130,23 +171,36 @@ void Deliver(LaneState& lane) {
   }
   struct Done {
     LaneState& lane;
+    std::vector<Call>& batch;
     ~Done() {
-      std::lock_guard lock(TheBus().mutex);
-      lane.delivering = false;
-      lane.running = nullptr;
-      TheBus().call_done.notify_all();
+      Bus& bus = TheBus();
+      {
+        std::lock_guard lock(bus.mutex);
+        lane.delivering = false;
+        lane.running = &kNoCall;
+        NotifyWaiters(bus);
+      }
+      if (batch.capacity() == 0) return;
+      // The calls (and a removed handler they held last) go outside the lock.
+      batch.clear();
+      std::lock_guard lock(bus.mutex);
+      if (lane.spare.capacity() < batch.capacity()) lane.spare.swap(batch);
     }
-  } done{lane};
+  } done{lane, batch};
+  // No lock per call. Both sides of a removal use sequentially consistent atomics in mirrored
+  // order: the delivery marks the call running and then looks at `removed`; RemoveOwner sets
+  // `removed` and then looks at `running` (after counting itself among the waiters, which the
+  // delivery looks at once the call is over). So either the delivery sees the removal and skips
+  // the call, or the removal sees the call running and waits for its end.
   for (const Call& call : batch) {
     const Handler& h = *call.handler;
-    {
-      std::lock_guard lock(bus.mutex);
-      if (h.removed.load(std::memory_order_acquire)) continue;
-      lane.running = &h;
-      lane.runner = std::this_thread::get_id();
+    lane.running.store(h.owner.key);
+    if (h.removed.load()) {
+      EndCall(bus, lane);
+      continue;
     }
     try {
-      h.bound.fn(*call.args);
+      h.bound.fn(call.args());
     } catch (const ArgumentError& e) {
       engine::Log::Error(kChannel, "Event: " + Describe(h) + ": " + e.what());
     } catch (const std::exception& e) {
@@ -154,9 +208,7 @@ void Deliver(LaneState& lane) {
     } catch (...) {
       engine::Log::Error(kChannel, "Event: " + Describe(h) + " threw a non-standard exception");
     }
-    std::lock_guard lock(bus.mutex);
-    lane.running = nullptr;
-    bus.call_done.notify_all();
+    EndCall(bus, lane);
   }
 }
 
@@ -169,7 +221,7 @@ void RemoveOwner(std::unique_lock<std::mutex>& lock, LaneState& lane, const void
     auto& list = it->second;
     for (HandlerPtr& h : list) {
       if (h->owner.key == owner) {
-        h->removed.store(true, std::memory_order_release);
+        h->removed.store(true);
         removed.push_back(h);
       }
     }
@@ -177,16 +229,18 @@ void RemoveOwner(std::unique_lock<std::mutex>& lock, LaneState& lane, const void
     it = list.empty() ? lane.handlers.erase(it) : std::next(it);
   }
   std::erase_if(lane.queue, [owner](const Call& c) { return c.handler->owner.key == owner; });
+  ++TheBus().waiting;
   TheBus().call_done.wait(lock, [&] {
-    return lane.running == nullptr || lane.running->owner.key != owner ||
-           lane.runner == std::this_thread::get_id();
+    const void* running = lane.running.load();
+    return running != owner || lane.runner == std::this_thread::get_id();
   });
+  --TheBus().waiting;
 }
 
 void ClearLane(LaneState& lane, std::vector<HandlerPtr>& removed) {
   for (auto& [name, list] : lane.handlers) {
     for (HandlerPtr& h : list) {
-      h->removed.store(true, std::memory_order_release);
+      h->removed.store(true);
       removed.push_back(h);
     }
   }

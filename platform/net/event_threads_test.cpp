@@ -122,4 +122,26 @@ TEST_F(EventThreads, RemovingAnOwnerWaitsForItsCallRunningOnTheLogicThread) {
   EXPECT_EQ(Event::inHandlerCount("updatePlayer"), 0u);
 }
 
+// The logic thread delivers a run of calls while the main thread removes their owner part-way:
+// once the removal has returned, no call of that owner may start, whichever side got there first.
+TEST_F(EventThreads, NoCallOfARemovedOwnerRunsAfterItsRemovalReturned) {
+  for (int round = 0; round < 200; ++round) {
+    std::atomic<bool> gone{false};
+    std::atomic<int> ran{0}, late{0};
+    int owner = 0;
+    Event::registerIn("tick", {&owner, "Ticker"}, "tick", [&] {
+      if (gone.load()) ++late;
+      ++ran;
+    });
+    for (int i = 0; i < 50; ++i) Event::fireIn("tick");
+    std::thread logic([] { Event::ProcessInEvents(); });
+    while (ran.load() < round % 10) std::this_thread::yield();  // removal at varying points
+    Event::deregisterIn(&owner);
+    gone = true;
+    logic.join();
+    EXPECT_EQ(late.load(), 0) << "round " << round;
+    EXPECT_EQ(Event::pendingIn(), 0u);
+  }
+}
+
 }  // namespace
