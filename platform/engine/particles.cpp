@@ -10,16 +10,39 @@ namespace engine {
 namespace detail {
 
 void ParticleCounter::Age(double dt) {
-  if (dt <= 0) return;
-  for (double& life : lives_) life -= dt;
-  std::erase_if(lives_, [](double life) { return life <= 1e-6; });
+  if (dt <= 0 || lives_.empty()) return;
+  std::size_t dying = 0;
+  for (double& life : lives_) {
+    life -= dt;
+    dying += life <= 1e-6;
+  }
+  if (dying == 0) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < lives_.size(); ++i) {
+    if (lives_[i] <= 1e-6) {
+      count_ -= counts_[i];
+      continue;
+    }
+    lives_[kept] = lives_[i];
+    counts_[kept++] = counts_[i];
+  }
+  lives_.resize(kept);
+  counts_.resize(kept);
 }
 
 int ParticleCounter::Emit(int n, double lifetime, int max_particles) {
   if (n <= 0 || lifetime <= 0) return 0;
   const int room = std::max(0, max_particles - count());
   const int born = std::min(n, room);
-  lives_.insert(lives_.end(), static_cast<std::size_t>(born), lifetime);
+  if (born <= 0) return 0;
+  // Equal remaining lives stay equal as they age: the newcomers join the last group then.
+  if (!lives_.empty() && lives_.back() == lifetime) {
+    counts_.back() += born;
+  } else {
+    lives_.push_back(lifetime);
+    counts_.push_back(born);
+  }
+  count_ += born;
   return born;
 }
 
