@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/game_object.h"
 #include "engine/time.h"
@@ -9,25 +10,67 @@
 namespace engine {
 namespace detail {
 
+namespace {
+
+constexpr double kDead = 1e-6;  // a life this short is over
+
+// Subtracts dt from every life, two at a time (the same subtraction and comparison per life);
+// returns how many are over.
+std::size_t AgeLives(double* lives, std::size_t n, double dt) {
+  using Pair = double __attribute__((vector_size(16)));
+  using Mask = long long __attribute__((vector_size(16)));
+  const Pair step = {dt, dt};
+  const Pair dead = {kDead, kDead};
+  Mask over = {0, 0};  // minus the number over, per lane
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Pair a, b;
+    std::memcpy(&a, lives + i, sizeof a);
+    std::memcpy(&b, lives + i + 2, sizeof b);
+    a -= step;
+    b -= step;
+    std::memcpy(lives + i, &a, sizeof a);
+    std::memcpy(lives + i + 2, &b, sizeof b);
+    over += (a <= dead) + (b <= dead);
+  }
+  std::size_t count = static_cast<std::size_t>(-(over[0] + over[1]));
+  for (; i < n; ++i) {
+    lives[i] -= dt;
+    count += lives[i] <= kDead;
+  }
+  return count;
+}
+
+}  // namespace
+
 void ParticleCounter::Age(double dt) {
-  if (dt <= 0 || lives_.empty()) return;
-  std::size_t dying = 0;
-  for (double& life : lives_) {
-    life -= dt;
-    dying += life <= 1e-6;
-  }
-  if (dying == 0) return;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < lives_.size(); ++i) {
-    if (lives_[i] <= 1e-6) {
-      count_ -= counts_[i];
-      continue;
+  const std::size_t n = lives_.size();
+  if (dt <= 0 || first_ == n) return;
+  std::size_t over = AgeLives(lives_.data() + first_, n - first_, dt);
+  if (over == 0) return;
+  for (; first_ < n && lives_[first_] <= kDead; ++first_, --over) count_ -= counts_[first_];
+  if (over > 0) {
+    std::size_t kept = 0;
+    for (std::size_t i = first_; i < n; ++i) {
+      if (lives_[i] <= kDead) {
+        count_ -= counts_[i];
+        continue;
+      }
+      lives_[kept] = lives_[i];
+      counts_[kept++] = counts_[i];
     }
-    lives_[kept] = lives_[i];
-    counts_[kept++] = counts_[i];
+    lives_.resize(kept);
+    counts_.resize(kept);
+    first_ = 0;
+  } else if (first_ == n) {
+    lives_.clear();
+    counts_.clear();
+    first_ = 0;
+  } else if (first_ >= 64 && first_ * 2 >= n) {
+    lives_.erase(lives_.begin(), lives_.begin() + static_cast<std::ptrdiff_t>(first_));
+    counts_.erase(counts_.begin(), counts_.begin() + static_cast<std::ptrdiff_t>(first_));
+    first_ = 0;
   }
-  lives_.resize(kept);
-  counts_.resize(kept);
 }
 
 int ParticleCounter::Emit(int n, double lifetime, int max_particles) {
@@ -36,7 +79,7 @@ int ParticleCounter::Emit(int n, double lifetime, int max_particles) {
   const int born = std::min(n, room);
   if (born <= 0) return 0;
   // Equal remaining lives stay equal as they age: the newcomers join the last group then.
-  if (!lives_.empty() && lives_.back() == lifetime) {
+  if (lives_.size() > first_ && lives_.back() == lifetime) {
     counts_.back() += born;
   } else {
     lives_.push_back(lifetime);

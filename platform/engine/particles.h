@@ -23,14 +23,17 @@ class ParticleCounter {
   void Clear() {
     lives_.clear();
     counts_.clear();
+    first_ = 0;
     count_ = 0;
   }
   void ResetCarry() { carry_ = 0; }
 
  private:
-  // Per group: the remaining life and how many share it (apart, so that ageing is one tight loop).
+  // Per group from first_ on: the remaining life and how many share it (apart, so that ageing is
+  // one tight loop). The oldest groups die first as a rule: they are dropped by moving first_.
   std::vector<double> lives_;
   std::vector<int> counts_;
+  std::size_t first_ = 0;
   int count_ = 0;
   double carry_ = 0;
 };

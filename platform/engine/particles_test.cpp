@@ -233,6 +233,7 @@ TEST(ParticleCounterTest, GroupedLivesCountLikeOneLifePerParticle) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const CounterCase cases[] = {
       {"one particle a frame", {5.0}, {1}, {1.0 / 60}, 1000},
+      {"a stream that dies as fast as it is born", {1.0}, {1}, {1.0 / 60}, 1000},
       {"bursts of one lifetime", {0.5}, {20, 0, 0, 7}, {0.02, 0.1}, 1000},
       {"lifetimes that differ", {0.3, 1.0, 0.05, 2.5}, {3, 1}, {0.016, 0.033}, 1000},
       {"the cap stops births", {1.0}, {40, 5}, {0.05}, 60},
@@ -244,7 +245,7 @@ TEST(ParticleCounterTest, GroupedLivesCountLikeOneLifePerParticle) {
   for (const CounterCase& c : cases) {
     engine::detail::ParticleCounter grouped;
     ParticleByParticle reference;
-    for (std::size_t frame = 0; frame < 400; ++frame) {
+    for (std::size_t frame = 0; frame < 600; ++frame) {
       const double dt = c.steps[frame % c.steps.size()];
       grouped.Age(dt);
       reference.Age(dt);
