@@ -854,9 +854,20 @@ void Engine::RemoveHook(int id) {
 }
 
 void Engine::RunHooks(FramePhase phase) {
-  std::vector<std::function<void()>> fns;
+  // The hooks of the phase as they stand now: ones added or removed meanwhile change the next run.
+  // The copies go to a buffer kept per nesting depth, so that a frame allocates nothing here.
+  if (hook_depth_ == hook_buffers_.size()) hook_buffers_.push_back(std::make_unique<std::vector<std::function<void()>>>());
+  std::vector<std::function<void()>>& fns = *hook_buffers_[hook_depth_];
   for (auto& h : hooks_)
     if (h.phase == phase) fns.push_back(h.fn);
+  struct Depth {
+    std::size_t& depth;
+    std::vector<std::function<void()>>& fns;
+    ~Depth() {
+      fns.clear();
+      --depth;
+    }
+  } depth{++hook_depth_, fns};
   for (auto& f : fns) {
     try {
       f();

@@ -295,6 +295,8 @@ class Engine {
 
   std::vector<Hook> hooks_;
   int next_hook_ = 1;
+  std::vector<std::unique_ptr<std::vector<std::function<void()>>>> hook_buffers_;  // one per depth
+  std::size_t hook_depth_ = 0;
   std::uint64_t serial_ = NextSerial();  // changed again when the engine starts to go
   std::unordered_map<std::type_index, std::shared_ptr<void>> extensions_;
 

@@ -192,7 +192,11 @@ void ParticleSystem::Advance(float dt) {
   }
 }
 
-void ParticleSystem::Update() { Advance(Time::deltaTime()); }
+void ParticleSystem::Update() {
+  // Most systems of a scene wait stopped and empty (or paused): a step changes nothing then.
+  if ((state_ == State::Stopped && counter_.count() == 0) || state_ == State::Paused) return;
+  Advance(Time::deltaTime());
+}
 
 void ParticleSystem::OnEnable() {
   if (play_on_awake_) Play(false);
