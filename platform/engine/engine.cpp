@@ -440,13 +440,18 @@ void Engine::DestroyNow(std::vector<Object*> targets) {
     for (std::uint32_t flag : {kHasUpdate, kHasLateUpdate, kHasFixedUpdate}) {
       if (!(listed & flag)) continue;
       auto& list = StepList(flag);
+      if (walking_ != &list) {
+        std::erase_if(list, [&](const Component* c) { return freed.count(c) > 0; });
+        continue;
+      }
+      // The walk goes on with the component after the one it is at (unsigned wrap at 0 included).
       for (std::size_t i = 0; i < list.size();) {
         if (!freed.count(list[i])) {
           ++i;
           continue;
         }
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-        if (walking_ == &list && i <= *walk_index_) --*walk_index_;
+        if (i <= *walk_index_) --*walk_index_;
       }
     }
     std::erase_if(deferred_components_, [&](const Component* c) { return freed.count(c) > 0; });
