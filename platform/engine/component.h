@@ -92,7 +92,9 @@ class Component : public Object {
   friend class GameObject;
   // What step_skip_ mirrors; the engine calls SyncSteps whenever one of its inputs changes.
   std::uint8_t StepSkip() const;
-  void SyncSteps() { step_skip_ = StepSkip(); }
+  // Updates step_skip_ and tells the engine when the component starts or stops being runnable,
+  // so that its step lists hold the runnable components only.
+  void SyncSteps();
   GameObject* owner_ = nullptr;
   const TypeInfo* type_ = nullptr;
   std::uint64_t seq_ = 0;  // creation order, for execution order ties
@@ -101,6 +103,7 @@ class Component : public Object {
   bool enabled_called_ = false;  // OnEnable ran and OnDisable has not
   bool started_ = false;
   bool start_pending_ = false;
+  std::uint8_t listed_ = 0;  // the step lists (kHasUpdate...) that hold this component
 };
 
 // Scripts are components; the name is kept for readability of game code.

@@ -17,7 +17,6 @@
 namespace engine {
 namespace {
 
-Engine* g_current = nullptr;
 std::unique_ptr<Engine> g_owned;
 // While a clone is built: source handle -> clone handle.
 thread_local const std::unordered_map<Handle, Handle>* g_remap = nullptr;
@@ -44,6 +43,7 @@ void ThrowMissingReference(const std::type_info& type) {
 namespace detail {
 
 HandleTable g_handles;
+Engine* g_current_engine = nullptr;
 
 Handle Remap(Handle h) {
   if (!g_remap || h.index == 0) return h;
@@ -57,14 +57,14 @@ Handle Remap(Handle h) {
 // Engine life
 
 void Engine::SetCurrent(Engine* e) {
-  g_current = e;
+  detail::g_current_engine = e;
   detail::g_handles = e ? detail::HandleTable{e->slots_.data(), e->slots_.size()} : detail::HandleTable{};
 }
 
 Engine::Engine(EngineSettings settings) : settings_(std::move(settings)), random_(std::make_unique<RandomStream>()) {
   random_->Seed(settings_.random_seed);
   slots_.emplace_back();  // index 0 is none
-  Engine* previous = g_current;
+  Engine* previous = detail::g_current_engine;
   SetCurrent(this);
   Random::SetStream(random_.get());
   (void)previous;
@@ -77,7 +77,7 @@ std::uint64_t Engine::NextSerial() {
 
 Engine::~Engine() {
   serial_ = NextSerial();  // no cached extension answers for an engine on its way out
-  Engine* previous = g_current;
+  Engine* previous = detail::g_current_engine;
   SetCurrent(this);
   UnloadAll(true);
   templates_.clear();
@@ -87,12 +87,12 @@ Engine::~Engine() {
   SetCurrent(previous == this ? nullptr : previous);
 }
 
-Engine& Engine::Current() {
-  if (!g_current) {
+Engine& Engine::MakeDefault() {
+  if (!detail::g_current_engine) {
     g_owned = std::make_unique<Engine>();
     SetCurrent(g_owned.get());
   }
-  return *g_current;
+  return *detail::g_current_engine;
 }
 
 Engine& Engine::Reset(EngineSettings settings) {
@@ -100,7 +100,7 @@ Engine& Engine::Reset(EngineSettings settings) {
   SetCurrent(nullptr);
   g_owned = std::make_unique<Engine>(std::move(settings));
   SetCurrent(g_owned.get());
-  return *g_current;
+  return *detail::g_current_engine;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -114,7 +114,7 @@ Handle Engine::AllocateSlot() {
   } else {
     index = static_cast<std::uint32_t>(slots_.size());
     slots_.emplace_back();
-    if (g_current == this) SetCurrent(this);  // the table may have moved
+    if (detail::g_current_engine == this) SetCurrent(this);  // the table may have moved
   }
   return Handle{index, slots_[index].generation};
 }
@@ -163,23 +163,36 @@ GameObject* Engine::CreateObject(std::string name, Transform* parent) {
   return g;
 }
 
+std::vector<Component*>& Engine::StepList(std::uint32_t flag) {
+  return flag == kHasUpdate ? update_list_ : flag == kHasLateUpdate ? late_list_ : fixed_list_;
+}
+
 void Engine::InsertStep(std::vector<Component*>& list, Component* c) {
-  // A list being walked only grows at its end; the newcomer takes its place after the walk.
-  if (walking_ == &list) {
-    deferred_steps_.push_back(c);
-    return;
-  }
   auto key = [](const Component* x) { return std::pair(x->type_->order, x->seq_); };
   auto k = key(c);
-  if (list.empty() || (list.back() && key(list.back()) < k)) {
+  if (list.empty() || key(list.back()) < k) {
     list.push_back(c);
     return;
   }
-  auto it = std::upper_bound(list.begin(), list.end(), c, [&](const Component* a, const Component* b) {
-    if (!b) return true;
-    return key(a) < key(b);
-  });
+  auto it = std::upper_bound(list.begin(), list.end(), c,
+                             [&](const Component* a, const Component* b) { return key(a) < key(b); });
+  // A walk of this list reaches the newcomer when it lies ahead, as it would have in a list of
+  // every started component; one inserted behind it shifts the walk's place.
+  if (walking_ == &list && static_cast<std::size_t>(it - list.begin()) <= *walk_index_) ++*walk_index_;
   list.insert(it, c);
+}
+
+void Engine::OnRunnableChanged(Component& c) {
+  const std::uint32_t steps = c.type_->steps & (kHasUpdate | kHasLateUpdate | kHasFixedUpdate);
+  if (c.step_skip_ != 0) {
+    stale_lists_ |= c.listed_;
+    return;
+  }
+  for (std::uint32_t flag : {kHasUpdate, kHasLateUpdate, kHasFixedUpdate}) {
+    if (!(steps & flag) || (c.listed_ & flag)) continue;
+    InsertStep(StepList(flag), &c);
+    c.listed_ |= static_cast<std::uint8_t>(flag);
+  }
 }
 
 void Engine::OnAttached(Component& c) {
@@ -422,10 +435,26 @@ void Engine::DestroyNow(std::vector<Object*> targets) {
     if (p && !dying.count(&p->gameObject())) std::erase(p->children_, g->transform_);
   }
   if (!freed.empty()) {
-    for (auto* list : {&update_list_, &late_list_, &fixed_list_})
-      std::erase_if(*list, [&](const Component* c) { return c && freed.count(c); });
+    std::uint8_t listed = 0;
+    for (const Component* c : freed) listed |= c->listed_;
+    for (std::uint32_t flag : {kHasUpdate, kHasLateUpdate, kHasFixedUpdate}) {
+      if (!(listed & flag)) continue;
+      auto& list = StepList(flag);
+      if (walking_ != &list) {
+        std::erase_if(list, [&](const Component* c) { return freed.count(c) > 0; });
+        continue;
+      }
+      // The walk goes on with the component after the one it is at (unsigned wrap at 0 included).
+      for (std::size_t i = 0; i < list.size();) {
+        if (!freed.count(list[i])) {
+          ++i;
+          continue;
+        }
+        list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        if (i <= *walk_index_) --*walk_index_;
+      }
+    }
     std::erase_if(deferred_components_, [&](const Component* c) { return freed.count(c) > 0; });
-    std::erase_if(deferred_steps_, [&](const Component* c) { return freed.count(c) > 0; });
   }
   // Free the memory last; the step lists hold no pointer to it any more.
   for (auto& o : objects_)
@@ -458,7 +487,6 @@ void Engine::FlushDestroys() {
 void Engine::Compact() {
   if (!lists_dirty_) return;
   lists_dirty_ = false;
-  for (auto* list : {&update_list_, &late_list_, &fixed_list_}) std::erase(*list, nullptr);
   std::erase(objects_, nullptr);
   std::erase_if(coroutines_, [](auto& e) { return !e || e->stopped; });
   std::erase_if(invokes_, [](auto& e) { return !e || e->cancelled; });
@@ -831,9 +859,20 @@ void Engine::RemoveHook(int id) {
 }
 
 void Engine::RunHooks(FramePhase phase) {
-  std::vector<std::function<void()>> fns;
+  // The hooks of the phase as they stand now: ones added or removed meanwhile change the next run.
+  // The copies go to a buffer kept per nesting depth, so that a frame allocates nothing here.
+  if (hook_depth_ == hook_buffers_.size()) hook_buffers_.push_back(std::make_unique<std::vector<std::function<void()>>>());
+  std::vector<std::function<void()>>& fns = *hook_buffers_[hook_depth_];
   for (auto& h : hooks_)
     if (h.phase == phase) fns.push_back(h.fn);
+  struct Depth {
+    std::size_t& depth;
+    std::vector<std::function<void()>>& fns;
+    ~Depth() {
+      fns.clear();
+      --depth;
+    }
+  } depth{++hook_depth_, fns};
   for (auto& f : fns) {
     try {
       f();
@@ -858,13 +897,7 @@ void Engine::RunStarts() {
       c->start_pending_ = false;
       if (c->started_ || c->destroying() || !c->isActiveAndEnabled()) continue;
       c->started_ = true;
-      c->SyncSteps();
-      // A component joins the step lists when it starts: until then every walk would skip it,
-      // and pools keep hundreds of objects that never start. The lists stay in (order, creation)
-      // order, so the walks see the started ones exactly as before.
-      if (c->type_->steps & kHasUpdate) InsertStep(update_list_, c);
-      if (c->type_->steps & kHasLateUpdate) InsertStep(late_list_, c);
-      if (c->type_->steps & kHasFixedUpdate) InsertStep(fixed_list_, c);
+      c->SyncSteps();  // runnable now: joins its step lists
       try {
         c->Start();
       } catch (const std::exception& e) {
@@ -895,16 +928,17 @@ void CheckStepState(bool mirrored_skip, bool skip, const Component& c) {
 
 template <class StepFn>
 void Engine::Walk(std::vector<Component*>& list, const char* what, StepFn step) {
-  // The list only grows after the walk (InsertStep defers); a component destroyed at once
-  // meanwhile can shrink it.
+  // Components that become runnable meanwhile join the list (InsertStep moves `i` past those
+  // inserted behind it); ones that stop being runnable stay until the next walk.
   constexpr std::size_t kAhead = 16;  // components are far apart in memory: fetch ahead
-  for (std::size_t i = 0; i < list.size(); ++i) {
+  std::size_t i = 0;
+  walk_index_ = &i;
+  for (; i < list.size(); ++i) {
     if (i + kAhead < list.size()) {
       __builtin_prefetch(list[i + kAhead]);
       __builtin_prefetch(reinterpret_cast<const char*>(list[i + kAhead]) + 64);
     }
     Component* c = list[i];
-    if (!c) continue;
     const bool skip = c->step_skip_ != 0;
     CheckStepState(skip, !c->started_ || !c->enabled_ || c->destroying_ || !c->owner_->active_in_hierarchy_, *c);
     if (skip) continue;
@@ -917,17 +951,25 @@ void Engine::Walk(std::vector<Component*>& list, const char* what, StepFn step) 
 }
 
 void Engine::RunStep(std::vector<Component*>& list, std::uint32_t flag) {
-  walking_ = &list;
+  if ((stale_lists_ & flag) && walking_ != &list) {
+    stale_lists_ &= static_cast<std::uint8_t>(~flag);
+    std::erase_if(list, [flag](Component* c) {
+      if (c->step_skip_ == 0) return false;
+      c->listed_ &= static_cast<std::uint8_t>(~flag);
+      return true;
+    });
+  }
+  // Walks nest when a step runs a frame of its own.
   struct Done {
     Engine& e;
-    std::vector<Component*>& list;
+    std::vector<Component*>* walking;
+    std::size_t* index;
     ~Done() {
-      e.walking_ = nullptr;
-      auto pending = std::move(e.deferred_steps_);
-      e.deferred_steps_.clear();
-      for (Component* c : pending) e.InsertStep(list, c);
+      e.walking_ = walking;
+      e.walk_index_ = index;
     }
-  } done{*this, list};
+  } done{*this, walking_, walk_index_};
+  walking_ = &list;
   if (flag == kHasUpdate) {
     Walk(list, "Update", [](Component& c) { c.Update(); });
   } else if (flag == kHasLateUpdate) {
@@ -938,7 +980,7 @@ void Engine::RunStep(std::vector<Component*>& list, std::uint32_t flag) {
 }
 
 void Engine::Step(float real_delta) {
-  Engine* saved = g_current;
+  Engine* saved = detail::g_current_engine;
   SetCurrent(this);
   if (!(real_delta >= 0.f) || !std::isfinite(real_delta)) real_delta = 0.f;
   TimeState& t = time_;

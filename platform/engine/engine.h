@@ -29,6 +29,12 @@
 namespace engine {
 
 class RandomStream;
+class Engine;
+
+namespace detail {
+// The current engine; Engine::Current reads it on every time, input and screen query.
+extern Engine* g_current_engine;
+}  // namespace detail
 
 struct EngineSettings {
   int screen_width = 1280;
@@ -164,6 +170,7 @@ class Engine {
   void OnEnabledChanged(Component& c);
   void OnActiveChanged(GameObject& go);
   void OnParentChanged(GameObject& go);
+  void OnRunnableChanged(Component& c);
   void Register(Object& o);
   // Between these, added components wait; at the outermost end they awake in the order added.
   void BeginDeferred() { ++deferred_depth_; }
@@ -214,6 +221,8 @@ class Engine {
     return last;
   }
   static std::uint64_t NextSerial();
+  // Makes the default engine when none is current.
+  [[gnu::cold]] static Engine& MakeDefault();
   // Makes `e` (or none) the current engine and publishes its handle table.
   static void SetCurrent(Engine* e);
   friend Handle detail::Remap(Handle);
@@ -233,6 +242,7 @@ class Engine {
   void RunStep(std::vector<Component*>& list, std::uint32_t flag);
   template <class StepFn>
   void Walk(std::vector<Component*>& list, const char* what, StepFn step);
+  std::vector<Component*>& StepList(std::uint32_t flag);
   void InsertStep(std::vector<Component*>& list, Component* c);
   void RunScheduled();
   void ScheduleNext(CoroutineEntry& e);
@@ -255,9 +265,15 @@ class Engine {
   std::uint64_t next_seq_ = 1;
   std::int64_t next_instance_id_ = 1;
 
+  // The step lists hold started components that are runnable, in (execution order, creation)
+  // order: most components of a scene are pooled, switched off or disabled, and a walk that
+  // skipped them one by one every frame would cost more than the steps it runs. A component
+  // joins when it becomes runnable; one that stops being runnable stays (the walk skips it)
+  // until its list is next walked and marked stale here.
   std::vector<Component*> update_list_, late_list_, fixed_list_;
+  std::uint8_t stale_lists_ = 0;                // kHasUpdate... of lists holding skipped ones
   std::vector<Component*>* walking_ = nullptr;  // the step list being walked
-  std::vector<Component*> deferred_steps_;      // added to it meanwhile
+  std::size_t* walk_index_ = nullptr;           // and the walk's place in it
   bool lists_dirty_ = false;
   std::vector<Ref<Component>> pending_starts_;
   std::vector<Component*> deferred_components_;
@@ -279,12 +295,20 @@ class Engine {
 
   std::vector<Hook> hooks_;
   int next_hook_ = 1;
+  std::vector<std::unique_ptr<std::vector<std::function<void()>>>> hook_buffers_;  // one per depth
+  std::size_t hook_depth_ = 0;
   std::uint64_t serial_ = NextSerial();  // changed again when the engine starts to go
   std::unordered_map<std::type_index, std::shared_ptr<void>> extensions_;
 
   friend class GameObject;
   friend class Transform;
 };
+
+inline Engine& Engine::Current() {
+  if (Engine* e = detail::g_current_engine) [[likely]]
+    return *e;
+  return MakeDefault();
+}
 
 // Free functions in the engine's usual spelling.
 inline Engine& Current() { return Engine::Current(); }

@@ -487,6 +487,12 @@ TEST_F(LifecycleTest, KeptWorldMatrixFollowsEveryChangeInItsChain) {
     EXPECT_EQ(std::memcmp(&got, &expected, sizeof got), 0);
     const Matrix4x4 mid = b->transform().localToWorldMatrix(), mid_expected = fresh(b->transform());
     EXPECT_EQ(std::memcmp(&mid, &mid_expected, sizeof mid), 0);
+    // The kept world position likewise (TransformPoint keeps nothing).
+    leaf.position();
+    ch.apply();
+    const Vector3 pos = leaf.position();
+    const Vector3 pos_expected = leaf.parent() ? leaf.parent()->TransformPoint(leaf.localPosition()) : leaf.localPosition();
+    EXPECT_EQ(std::memcmp(&pos, &pos_expected, sizeof pos), 0);
   }
 }
 

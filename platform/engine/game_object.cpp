@@ -148,6 +148,13 @@ std::uint8_t Component::StepSkip() const {
                                    (owner_ && owner_->active_in_hierarchy_ ? 0 : 8));
 }
 
+void Component::SyncSteps() {
+  const std::uint8_t skip = StepSkip();
+  const bool was_runnable = step_skip_ == 0;
+  step_skip_ = skip;
+  if ((skip == 0) != was_runnable) Engine::Current().OnRunnableChanged(*this);
+}
+
 void Component::enabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;

@@ -298,10 +298,17 @@ Vector3 ComputeEulerAngles(const Quaternion& q_in) {
 }  // namespace
 
 float EulerYaw(const Quaternion& q) {
+  thread_local Recent<4, 1> recent;
+  const float in[4] = {q.x, q.y, q.z, q.w};
+  if (const float* yaw = recent.Find(in)) return yaw[0];
   double w, x, y, z;
-  if (!UnitDouble(q, w, x, y, z)) return 0.f;
-  double horizontal;
-  return Wrap360(YawOfUnit(w, x, y, z, horizontal) * kRad2DegD);
+  float yaw = 0.f;
+  if (UnitDouble(q, w, x, y, z)) {
+    double horizontal;
+    yaw = Wrap360(YawOfUnit(w, x, y, z, horizontal) * kRad2DegD);
+  }
+  recent.Keep(in, {yaw});
+  return yaw;
 }
 
 Vector3 EulerAngles(const Quaternion& q) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/game_object.h"
 #include "engine/time.h"
@@ -9,17 +10,82 @@
 namespace engine {
 namespace detail {
 
+namespace {
+
+constexpr double kDead = 1e-6;  // a life this short is over
+
+// Subtracts dt from every life, two at a time (the same subtraction and comparison per life);
+// returns how many are over.
+std::size_t AgeLives(double* lives, std::size_t n, double dt) {
+  using Pair = double __attribute__((vector_size(16)));
+  using Mask = long long __attribute__((vector_size(16)));
+  const Pair step = {dt, dt};
+  const Pair dead = {kDead, kDead};
+  Mask over = {0, 0};  // minus the number over, per lane
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    Pair a, b;
+    std::memcpy(&a, lives + i, sizeof a);
+    std::memcpy(&b, lives + i + 2, sizeof b);
+    a -= step;
+    b -= step;
+    std::memcpy(lives + i, &a, sizeof a);
+    std::memcpy(lives + i + 2, &b, sizeof b);
+    over += (a <= dead) + (b <= dead);
+  }
+  std::size_t count = static_cast<std::size_t>(-(over[0] + over[1]));
+  for (; i < n; ++i) {
+    lives[i] -= dt;
+    count += lives[i] <= kDead;
+  }
+  return count;
+}
+
+}  // namespace
+
 void ParticleCounter::Age(double dt) {
-  if (dt <= 0) return;
-  for (double& life : lives_) life -= dt;
-  std::erase_if(lives_, [](double life) { return life <= 1e-6; });
+  const std::size_t n = lives_.size();
+  if (dt <= 0 || first_ == n) return;
+  std::size_t over = AgeLives(lives_.data() + first_, n - first_, dt);
+  if (over == 0) return;
+  for (; first_ < n && lives_[first_] <= kDead; ++first_, --over) count_ -= counts_[first_];
+  if (over > 0) {
+    std::size_t kept = 0;
+    for (std::size_t i = first_; i < n; ++i) {
+      if (lives_[i] <= kDead) {
+        count_ -= counts_[i];
+        continue;
+      }
+      lives_[kept] = lives_[i];
+      counts_[kept++] = counts_[i];
+    }
+    lives_.resize(kept);
+    counts_.resize(kept);
+    first_ = 0;
+  } else if (first_ == n) {
+    lives_.clear();
+    counts_.clear();
+    first_ = 0;
+  } else if (first_ >= 64 && first_ * 2 >= n) {
+    lives_.erase(lives_.begin(), lives_.begin() + static_cast<std::ptrdiff_t>(first_));
+    counts_.erase(counts_.begin(), counts_.begin() + static_cast<std::ptrdiff_t>(first_));
+    first_ = 0;
+  }
 }
 
 int ParticleCounter::Emit(int n, double lifetime, int max_particles) {
   if (n <= 0 || lifetime <= 0) return 0;
   const int room = std::max(0, max_particles - count());
   const int born = std::min(n, room);
-  lives_.insert(lives_.end(), static_cast<std::size_t>(born), lifetime);
+  if (born <= 0) return 0;
+  // Equal remaining lives stay equal as they age: the newcomers join the last group then.
+  if (lives_.size() > first_ && lives_.back() == lifetime) {
+    counts_.back() += born;
+  } else {
+    lives_.push_back(lifetime);
+    counts_.push_back(born);
+  }
+  count_ += born;
   return born;
 }
 
@@ -126,7 +192,11 @@ void ParticleSystem::Advance(float dt) {
   }
 }
 
-void ParticleSystem::Update() { Advance(Time::deltaTime()); }
+void ParticleSystem::Update() {
+  // Most systems of a scene wait stopped and empty (or paused): a step changes nothing then.
+  if ((state_ == State::Stopped && counter_.count() == 0) || state_ == State::Paused) return;
+  Advance(Time::deltaTime());
+}
 
 void ParticleSystem::OnEnable() {
   if (play_on_awake_) Play(false);

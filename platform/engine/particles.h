@@ -11,6 +11,7 @@ namespace engine {
 
 namespace detail {
 // Live particles as remaining lifetimes, plus the fraction of a particle owed by the emission rate.
+// Particles born together with one lifetime age alike, so they are kept as one group.
 class ParticleCounter {
  public:
   void Age(double dt);
@@ -18,12 +19,22 @@ class ParticleCounter {
   int Emit(int n, double lifetime, int max_particles);
   // Emission at `rate` per second over dt.
   void EmitOver(double dt, double rate, double lifetime, int max_particles);
-  int count() const { return static_cast<int>(lives_.size()); }
-  void Clear() { lives_.clear(); }
+  int count() const { return count_; }
+  void Clear() {
+    lives_.clear();
+    counts_.clear();
+    first_ = 0;
+    count_ = 0;
+  }
   void ResetCarry() { carry_ = 0; }
 
  private:
+  // Per group from first_ on: the remaining life and how many share it (apart, so that ageing is
+  // one tight loop). The oldest groups die first as a rule: they are dropped by moving first_.
   std::vector<double> lives_;
+  std::vector<int> counts_;
+  std::size_t first_ = 0;
+  int count_ = 0;
   double carry_ = 0;
 };
 }  // namespace detail

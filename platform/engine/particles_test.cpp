@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 #include "engine/engine.h"
 #include "engine/game_object.h"
 #include "engine/time.h"
@@ -192,3 +196,66 @@ TEST_F(ParticleTest, LegacyEmitterEmitsWhileSwitchedOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// One remaining life per particle: what the grouped counter must count alike.
+class ParticleByParticle {
+ public:
+  void Age(double dt) {
+    if (dt <= 0) return;
+    for (double& life : lives_) life -= dt;
+    std::erase_if(lives_, [](double life) { return life <= 1e-6; });
+  }
+  void Emit(int n, double lifetime, int max_particles) {
+    if (n <= 0 || lifetime <= 0) return;
+    const int room = std::max(0, max_particles - static_cast<int>(lives_.size()));
+    lives_.insert(lives_.end(), static_cast<std::size_t>(std::min(n, room)), lifetime);
+  }
+  int count() const { return static_cast<int>(lives_.size()); }
+
+ private:
+  std::vector<double> lives_;
+};
+
+struct CounterCase {
+  const char* name;
+  std::vector<double> lifetimes;  // one burst per frame, cycled
+  std::vector<int> bursts;        // cycled
+  std::vector<double> steps;      // frame lengths, cycled
+  int max_particles;
+};
+
+}  // namespace
+
+TEST(ParticleCounterTest, GroupedLivesCountLikeOneLifePerParticle) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const CounterCase cases[] = {
+      {"one particle a frame", {5.0}, {1}, {1.0 / 60}, 1000},
+      {"a stream that dies as fast as it is born", {1.0}, {1}, {1.0 / 60}, 1000},
+      {"bursts of one lifetime", {0.5}, {20, 0, 0, 7}, {0.02, 0.1}, 1000},
+      {"lifetimes that differ", {0.3, 1.0, 0.05, 2.5}, {3, 1}, {0.016, 0.033}, 1000},
+      {"the cap stops births", {1.0}, {40, 5}, {0.05}, 60},
+      {"no room at all", {1.0}, {3}, {0.1}, 0},
+      {"lives ending a crumb from zero", {0.1, 0.1000005, 0.099999}, {2}, {0.025, 0.05}, 1000},
+      {"frames of no time", {0.2}, {2}, {0.0, 0.05, -0.01}, 1000},
+      {"endless and broken lifetimes", {inf, nan, 0.2, -1.0, 0.0}, {2, 1}, {0.07}, 1000},
+  };
+  for (const CounterCase& c : cases) {
+    engine::detail::ParticleCounter grouped;
+    ParticleByParticle reference;
+    for (std::size_t frame = 0; frame < 600; ++frame) {
+      const double dt = c.steps[frame % c.steps.size()];
+      grouped.Age(dt);
+      reference.Age(dt);
+      const double life = c.lifetimes[frame % c.lifetimes.size()];
+      const int n = c.bursts[frame % c.bursts.size()];
+      grouped.Emit(n, life, c.max_particles);
+      reference.Emit(n, life, c.max_particles);
+      ASSERT_EQ(grouped.count(), reference.count()) << c.name << ", frame " << frame;
+    }
+    grouped.Clear();
+    EXPECT_EQ(grouped.count(), 0) << c.name;
+  }
+}

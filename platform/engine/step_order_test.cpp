@@ -147,4 +147,79 @@ TEST_F(StepOrderTest, ClonesOfAPooledTemplateStepInCloneOrder) {
   EXPECT_EQ(Frame(), (Steps{"shell0", "shell1", "shell2"}));
 }
 
+// Runs `action` during its next Update.
+class Toggler : public engine::Component {
+ public:
+  std::function<void()> action;
+  void Update() override {
+    g_steps.push_back(name() + ".Update");
+    if (auto a = std::move(action)) a();
+    action = nullptr;
+  }
+};
+
+struct ToggleCase {
+  const char* name;
+  std::vector<std::string> off_before;  // switched off a frame ahead
+  std::function<void(std::function<Ref<Stepper>(const char*)>)> during;  // run in b's Update
+  Steps this_frame, next_frame;
+};
+
+TEST_F(StepOrderTest, ComponentsToggledDuringTheWalkRunWhereTheyStand) {
+  auto enable = [](const char* who, bool on) {
+    return [who, on](std::function<Ref<Stepper>(const char*)> get) { get(who)->enabled(on); };
+  };
+  const ToggleCase cases[] = {
+      {"enabled ahead of the walk", {"c"}, enable("c", true), {"a", "b", "c", "d"}, {"a", "b", "c", "d"}},
+      {"enabled behind the walk", {"a"}, enable("a", true), {"b", "c", "d"}, {"a", "b", "c", "d"}},
+      {"enabled behind and ahead", {"a", "c"},
+       [](auto get) {
+         get("c")->enabled(true);
+         get("a")->enabled(true);
+       },
+       {"b", "c", "d"}, {"a", "b", "c", "d"}},
+      {"disabled ahead of the walk", {}, enable("c", false), {"a", "b", "d"}, {"a", "b", "d"}},
+      {"disabled behind the walk", {}, enable("a", false), {"a", "b", "c", "d"}, {"b", "c", "d"}},
+      {"disabled and enabled again ahead", {},
+       [](auto get) {
+         get("c")->enabled(false);
+         get("c")->enabled(true);
+       },
+       {"a", "b", "c", "d"}, {"a", "b", "c", "d"}},
+      {"disabled and enabled again behind", {},
+       [](auto get) {
+         get("a")->enabled(false);
+         get("a")->enabled(true);
+       },
+       {"a", "b", "c", "d"}, {"a", "b", "c", "d"}},
+      {"switched off behind, on ahead", {"d"},
+       [](auto get) {
+         get("a")->gameObject().SetActive(false);
+         get("d")->enabled(true);
+       },
+       {"a", "b", "c", "d"}, {"b", "c", "d"}},
+      {"destroyed ahead of the walk", {},
+       [](auto get) { engine::Destroy(get("c")->gameObject()); }, {"a", "b", "d"}, {"a", "b", "d"}},
+  };
+  for (const ToggleCase& c : cases) {
+    auto a = GameObject::Create("a")->AddComponent<Stepper>();
+    auto b = GameObject::Create("b")->AddComponent<Toggler>();
+    auto cc = GameObject::Create("c")->AddComponent<Stepper>();
+    auto d = GameObject::Create("d")->AddComponent<Stepper>();
+    auto get = [&](const char* who) -> Ref<Stepper> {
+      return std::string(who) == "a" ? a : std::string(who) == "c" ? cc : d;
+    };
+    EXPECT_EQ(Frame(), (Steps{"a", "b", "c", "d"})) << c.name;
+    for (const std::string& who : c.off_before) get(who.c_str())->enabled(false);
+    Frame();  // the walk leaves out the ones switched off
+    b->action = [&] { c.during(get); };
+    EXPECT_EQ(Frame(), c.this_frame) << c.name;
+    EXPECT_EQ(Frame(), c.next_frame) << c.name;
+    for (auto* go : {&a->gameObject(), &b->gameObject()}) engine::Destroy(*go);
+    if (cc) engine::Destroy(cc->gameObject());
+    engine::Destroy(d->gameObject());
+    Step();
+  }
+}
+
 }  // namespace

@@ -8,8 +8,13 @@
 namespace engine {
 
 std::uint64_t Transform::ChainStamp() const {
+  const std::uint64_t changes = pose_changes_.load(std::memory_order_relaxed);
+  if (chain_.checked == changes && chain_.stamp != 0) return chain_.stamp;
   const std::uint64_t above = parent_ ? parent_->ChainStamp() : 0;
-  if (chain_.stamp == 0 || chain_.self != stamp_ || chain_.parent != above) chain_ = {stamp_, above, NextStamp()};
+  if (chain_.stamp == 0 || chain_.self != stamp_ || chain_.parent != above) chain_.stamp = NextStamp();
+  chain_.self = stamp_;
+  chain_.parent = above;
+  chain_.checked = changes;
   return chain_.stamp;
 }
 
@@ -67,8 +72,11 @@ Matrix4x4 Transform::localToWorldMatrix() const {
   // Every collider of a ship asks for the hull's matrix again; it is kept like the world pose.
   const std::uint64_t at = ChainStamp();
   if (matrix_at_ != at) {
-    const Matrix4x4 m = TRS(local_position_, local_rotation_, local_scale_);
-    world_matrix_ = parent_ ? parent_->localToWorldMatrix() * m : m;
+    if (local_matrix_at_ != stamp_) {
+      local_matrix_ = TRS(local_position_, local_rotation_, local_scale_);
+      local_matrix_at_ = stamp_;
+    }
+    world_matrix_ = parent_ ? parent_->localToWorldMatrix() * local_matrix_ : local_matrix_;
     matrix_at_ = at;
   }
   return world_matrix_;

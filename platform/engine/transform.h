@@ -99,8 +99,14 @@ class Transform final : public Component {
     static std::atomic<std::uint64_t> next{1};
     return next.fetch_add(1, std::memory_order_relaxed);
   }
-  void Touch() { stamp_ = NextStamp(); }
+  void Touch() {
+    stamp_ = NextStamp();
+    pose_changes_.fetch_add(1, std::memory_order_relaxed);
+  }
   inline static std::atomic<std::uint64_t> parent_changes_{1};
+  // Counts the pose and parent changes of all transforms: while it stands still, every chain
+  // found current stays current without looking up the hierarchy again.
+  inline static std::atomic<std::uint64_t> pose_changes_{1};
   // Stands for the local poses of this transform and all its ancestors: it changes when any of
   // them does, and a value never comes back. The world pose is kept for the stamp it was
   // computed at, so reading it again before anything above moved costs no arithmetic.
@@ -114,6 +120,7 @@ class Transform final : public Component {
   std::uint64_t stamp_ = NextStamp();
   struct Chain {
     std::uint64_t self = 0, parent = 0, stamp = 0;
+    std::uint64_t checked = 0;  // pose_changes_ when last found current
   };
   mutable Chain chain_;
   mutable std::uint64_t position_at_ = 0, rotation_at_ = 0;
@@ -121,6 +128,9 @@ class Transform final : public Component {
   mutable Quaternion world_rotation_{1.f, 0.f, 0.f, 0.f};
   mutable std::uint64_t matrix_at_ = 0;
   mutable Matrix4x4 world_matrix_{1.f};
+  // TRS of the local pose, for stamp_: a ship's parts keep theirs while the hull moves.
+  mutable std::uint64_t local_matrix_at_ = 0;
+  mutable Matrix4x4 local_matrix_{1.f};
 };
 
 }  // namespace engine
