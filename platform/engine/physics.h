@@ -424,6 +424,7 @@ class PhysicsWorld {
   std::map<PairKey, Pair> pairs_;
   std::unique_ptr<std::vector<Entry>> scratch_;  // the step's collider list, reused
   std::unique_ptr<StaticGrid> grid_;             // the step's broad phase, reused
+  geom::PieceMemo memo_;                         // the step's piece tests, kept from step to step
   bool stepping_ = false;
 };
 

@@ -1,6 +1,9 @@
 #pragma once
 // Exact shape tests of the collision layer. Shapes are built in world space from a collider's
 // parameters and its object's matrix; the tests run in double precision.
+#include <array>
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -114,6 +117,37 @@ Closest Gjk(const Convex& a, const Convex& b);
 // theirs (false says nothing). Such cores are farther apart than `gap` by Gjk too, so callers
 // that only look for pairs within a distance skip the exact test.
 bool ApartBeyond(const Convex& a, const Convex& b, double gap);
+// How far ApartBeyond got for one pair of cores: its axes are tried in turn and the widest gap
+// between the projections is kept, so that asking again (with any gap) about the same cores goes
+// on where the last ask stopped and answers as a fresh one would.
+struct ApartProgress {
+  int tried = -1;  // axes tried; -1 until the centres are known
+  D3 ca{0}, cb{0};
+  double slack = 0;
+  double widest = -std::numeric_limits<double>::infinity();
+};
+bool ApartBeyond(const Convex& a, const Convex& b, double gap, ApartProgress& progress);
+
+// Keeps the answers of ApartBeyond and Gjk for the last few pairs of cores, by their values: a
+// step asks about the same cores more than once (the push-out and then the contacts, a hull and
+// its trigger copy of the same box, bodies at rest from step to step). Both are pure functions of
+// the cores' points and offsets, so the answers are those of the free functions, bit for bit.
+class PieceMemo {
+ public:
+  bool ApartBeyond(const Convex& a, const Convex& b, double gap);
+  Closest Gjk(const Convex& a, const Convex& b);
+
+ private:
+  struct Slot {
+    std::vector<D3> a, b;  // each core's points, then its offset
+    ApartProgress apart;
+    bool has_closest = false;
+    Closest closest;
+  };
+  Slot& Find(const Convex& a, const Convex& b);
+  std::array<Slot, 8> slots_;
+  std::size_t last_ = 0, next_ = 0;
+};
 
 // Shortest horizontal (x/z) move of a that separates the footprints of a and b, each grown by
 // `inflate`. False when the footprints do not overlap.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -281,6 +282,65 @@ TEST(PhysicsGeometryTest, ApartBeyondNeverPartsWhatGjkFindsWithinTheGap) {
   }
   EXPECT_GT(parted, 500);
   EXPECT_GT(near_parted, 50);  // also pieces not far beyond the gap
+}
+
+bool SameClosest(const Closest& x, const Closest& y) {
+  return x.overlap == y.overlap && std::memcmp(&x.distance, &y.distance, sizeof x.distance) == 0 &&
+         std::memcmp(&x.pa, &y.pa, sizeof x.pa) == 0 && std::memcmp(&x.pb, &y.pb, sizeof x.pb) == 0;
+}
+
+// The step asks the memo instead of ApartBeyond and Gjk: its answers must be theirs bit for bit,
+// whatever the order of the gaps, for copies of the cores elsewhere in memory, after a core
+// changed in place, and once more pairs went through than it keeps.
+TEST(PhysicsGeometryTest, PieceMemoAnswersAsTheTestsDo) {
+  World w;
+  struct Case {
+    Shape a, b;
+    D3 shift;
+  };
+  std::vector<Case> cases;
+  for (int i = 0; i < 40; ++i) cases.push_back({RandomShape(w, i), RandomShape(w, i / 4 + 1), ToD(w.Point(3))});
+  const std::vector<std::vector<double>> gap_orders = {
+      {-1e-5, 0.01, 0.0}, {0.01, 0.0, -1e-5}, {2.0, 0.5, 0.0, 3.0}, {0.0, 0.0, 1e-3, -2.0}};
+  PieceMemo memo;
+  std::vector<D3> sa, sb;
+  std::vector<Convex> pa, pb;
+  int parted = 0, kept = 0;
+  for (int round = 0; round < 3; ++round)
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      Pieces(cases[i].a, sa, pa);
+      Pieces(cases[i].b, sb, pb);
+      for (const Convex& x : pa)
+        for (Convex y : pb) {
+          y.offset = cases[i].shift;
+          const std::vector<double>& gaps = gap_orders[(i + std::size_t(round)) % gap_orders.size()];
+          // Twice in a row (the second answers from what the first kept), the second time from a
+          // copy of the points.
+          for (int copy = 0; copy < 2; ++copy) {
+            std::vector<D3> moved(y.pts, y.pts + y.count);
+            Convex z = y;
+            if (copy) z.pts = moved.data();
+            for (const double gap : gaps) {
+              const bool fresh = ApartBeyond(x, z, gap);
+              EXPECT_EQ(memo.ApartBeyond(x, z, gap), fresh) << i << " gap " << gap;
+              parted += fresh;
+            }
+            EXPECT_TRUE(SameClosest(memo.Gjk(x, z), Gjk(x, z))) << i;
+            kept += copy;
+          }
+          // A core changed in place is a new core.
+          std::vector<D3> changed(y.pts, y.pts + y.count);
+          changed[0] += D3(0.25, 0, 0);
+          Convex z = y;
+          z.pts = changed.data();
+          EXPECT_TRUE(SameClosest(memo.Gjk(x, z), Gjk(x, z))) << i;
+          changed[0] -= D3(0.5, 0, 0);
+          EXPECT_TRUE(SameClosest(memo.Gjk(x, z), Gjk(x, z))) << i;
+          for (const double gap : gaps) EXPECT_EQ(memo.ApartBeyond(x, z, gap), ApartBeyond(x, z, gap)) << i;
+        }
+    }
+  EXPECT_GT(parted, 50);
+  EXPECT_GT(kept, 100);
 }
 
 TEST(PhysicsGeometryTest, PushOutSeparatesFootprints) {

@@ -421,8 +421,8 @@ void PhysicsWorld::PushOut(std::vector<Entry>& es) {
     geom::D2 dir(0);
     for (const geom::Convex& pa : a.pieces)
       for (const geom::Convex& pb : b.pieces) {
-        if (geom::ApartBeyond(pa, pb, pa.radius + pb.radius - kPushSlop)) continue;
-        const geom::Closest c = geom::Gjk(pa, pb);
+        if (memo_.ApartBeyond(pa, pb, pa.radius + pb.radius - kPushSlop)) continue;
+        const geom::Closest c = memo_.Gjk(pa, pb);
         if (!c.overlap && c.distance >= pa.radius + pb.radius - kPushSlop) continue;
         geom::D2 d;
         double dd;
@@ -589,8 +589,8 @@ void PhysicsWorld::Contacts(std::vector<Entry>& es) {
     for (const geom::Convex& pa : a.pieces) {
       for (const geom::Convex& pb : b.pieces) {
         // Pieces apart by more than the margin cannot make the pair touch.
-        if (geom::ApartBeyond(pa, pb, margin + pa.radius + pb.radius)) continue;
-        const geom::Closest c = geom::Gjk(pa, pb);
+        if (memo_.ApartBeyond(pa, pb, margin + pa.radius + pb.radius)) continue;
+        const geom::Closest c = memo_.Gjk(pa, pb);
         const double dist = (c.overlap ? 0.0 : c.distance) - pa.radius - pb.radius;
         if (dist < best) {
           best = dist;
