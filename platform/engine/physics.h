@@ -105,6 +105,7 @@ class Collider : public Component {
   mutable std::uint32_t cached_version_ = 0;
   mutable const Transform* cached_self_ = nullptr;  // the object's transform (fixed for life)
   mutable std::vector<std::uint64_t> cached_stamps_;  // pose stamps from the object up to its root
+  mutable Matrix4x4 cached_matrix_{0.f};  // the world matrix the shape was built for
   mutable geom::Shape cached_;
 };
 
