@@ -341,7 +341,7 @@ void PhysicsWorld::Cast(const Vector3& origin, float radius, const Vector3& dire
     if (!Eligible(entry, layerMask)) continue;
     Collider* c = entry.collider;
     const geom::Shape& s = c->WorldShape();
-    if (!s.valid || !probe.Meets(s.bounds)) continue;
+    if (!s.valid || !probe.MayMeet(s.lo, s.hi) || !probe.Meets(s.bounds)) continue;
     geom::Hit h;
     // Touching at the start: for a ray, containing the origin.
     bool at_start = false;

@@ -43,7 +43,11 @@ void BoundsOf(Shape& s) {
     }
   }
   s.valid = s.valid && Finite(lo) && Finite(hi);
-  if (s.valid) s.bounds = Bounds::FromMinMax(ToF(lo), ToF(hi));
+  if (s.valid) {
+    s.bounds = Bounds::FromMinMax(ToF(lo), ToF(hi));
+    s.lo = s.bounds.min();
+    s.hi = s.bounds.max();
+  }
 }
 
 bool Invertible(const Shape& s) {
@@ -566,6 +570,10 @@ RayProbe::RayProbe(const D3& origin, const D3& dir, double max_t_, double grow_)
     const double room = grow + 1e-7 * (std::abs(o[k]) + std::abs(end)) + 1e-9;
     sweep_lo[k] = std::min(o[k], end) - room;
     sweep_hi[k] = std::max(o[k], end) + room;
+    // Rounded to the nearest float: no float lies between a value and its rounding, so a float
+    // beyond the rounded bound is beyond the bound itself (a NaN turns nothing down).
+    sweep_lo_f[k] = float(sweep_lo[k]);
+    sweep_hi_f[k] = float(sweep_hi[k]);
   }
 }
 

@@ -47,6 +47,7 @@ struct Shape {
   double y0 = 0, y1 = 0;             // prism: local bottom and top
   std::vector<D3> verts;             // box: 8 corners; prism: bottom ring, then top ring
   Bounds bounds;
+  Vector3 lo{0.f}, hi{0.f};  // bounds.min() and bounds.max(), for the tests that turn shapes down
   // Box, prism: the inverse matrix and the faces. A moving body's shape is rebuilt every frame
   // while few of them get an exact test, so these are made by the first test that needs them
   // (Detail), from the same inputs and so to the same values.
@@ -84,11 +85,18 @@ struct RayProbe {
   RayProbe(const D3& origin, const D3& dir, double max_t, double grow);
   // Whether the ray meets the box grown by `grow` for some 0 <= t <= max_t.
   bool Meets(const Bounds& b) const;
+  // False when a box from lo to hi surely lies apart from the sweep's box; a quick test in single
+  // precision before Meets (which turns down all that this does).
+  bool MayMeet(const Vector3& lo, const Vector3& hi) const {
+    return !(lo.x > sweep_hi_f.x || lo.y > sweep_hi_f.y || lo.z > sweep_hi_f.z || hi.x < sweep_lo_f.x ||
+             hi.y < sweep_lo_f.y || hi.z < sweep_lo_f.z);
+  }
   D3 o, d, inv;
   double max_t, grow;
   // The box around the whole sweep (grown, with room for rounding): boxes apart from it are
   // turned down before the slab test.
   D3 sweep_lo, sweep_hi;
+  Vector3 sweep_lo_f, sweep_hi_f;  // the same in single precision
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -284,6 +284,40 @@ TEST(PhysicsGeometryTest, ApartBeyondNeverPartsWhatGjkFindsWithinTheGap) {
   EXPECT_GT(near_parted, 50);  // also pieces not far beyond the gap
 }
 
+// Casts turn boxes down with MayMeet before Meets: it may only turn down what Meets does, also for
+// boxes just touching the sweep, far from the origin, and for endless sweeps.
+TEST(PhysicsGeometryTest, MayMeetTurnsDownOnlyWhatMeetsDoes) {
+  World w;
+  int turned_down = 0, close_calls = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const float far = i % 3 == 0 ? 1e5f : 50.f;
+    const D3 o = ToD(w.Point(far));
+    const D3 d = i % 7 == 0 ? D3(0, 0, 1) : glm::normalize(ToD(w.Point(1)) + D3(1e-3));
+    const double max_t = i % 5 == 0 ? 1e300 : w.Uniform(0, 40);
+    const double grow = i % 2 ? 0.0 : w.Uniform(0, 3);
+    const RayProbe probe(o, d, max_t, grow);
+    Vector3 lo = engine::geom::ToF(o) + w.Point(60), hi = lo + glm::abs(w.Point(10));
+    if (i % 4 == 1) {
+      // Just at the sweep box's side, either way.
+      const int k = i % 3;
+      const float edge = float(i % 8 < 4 ? probe.sweep_hi[k] : probe.sweep_lo[k]);
+      const float size = hi[k] - lo[k];
+      lo[k] = i % 8 < 4 ? std::nextafter(edge, i % 16 < 8 ? 1e30f : -1e30f) : edge - size;
+      hi[k] = i % 8 < 4 ? lo[k] + size : std::nextafter(edge, i % 16 < 8 ? -1e30f : 1e30f);
+      ++close_calls;
+    }
+    engine::Bounds b;
+    b.SetMinMax(lo, hi);
+    const bool may = probe.MayMeet(b.min(), b.max());
+    if (!may) ++turned_down;
+    if (probe.Meets(b)) {
+      EXPECT_TRUE(may) << i;
+    }
+  }
+  EXPECT_GT(turned_down, 500);
+  EXPECT_GT(close_calls, 500);
+}
+
 bool SameClosest(const Closest& x, const Closest& y) {
   return x.overlap == y.overlap && std::memcmp(&x.distance, &y.distance, sizeof x.distance) == 0 &&
          std::memcmp(&x.pa, &y.pa, sizeof x.pa) == 0 && std::memcmp(&x.pb, &y.pb, sizeof x.pb) == 0;

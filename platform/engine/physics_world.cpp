@@ -76,6 +76,7 @@ struct PhysicsWorld::StaticGrid {
   int CellZ(double z) const { return std::clamp(int(std::clamp((z - z0) / cell, -1.0, double(nz))), 0, nz - 1); }
 
   void Build(const std::vector<Entry>& es) {
+    asked_valid_ = false;
     with_body.clear();
     seen.assign(es.size(), 0);
     query = 0;
@@ -171,6 +172,11 @@ struct PhysicsWorld::StaticGrid {
   // Into `near`, ascending: the statics whose bounds may come within `reach` of [lo, hi] in x/z
   // (a superset of those that do).
   void Query(const Vector3& lo, const Vector3& hi, double reach) {
+    // A hull and its trigger copy ask with the same box one after the other.
+    const Asked asked{lo, hi, reach};
+    if (asked_valid_ && std::memcmp(&asked, &asked_, sizeof asked) == 0) return;
+    asked_ = asked;
+    asked_valid_ = true;
     near.clear();
     if (++query == 0) {
       std::fill(seen.begin(), seen.end(), 0);
@@ -218,6 +224,12 @@ struct PhysicsWorld::StaticGrid {
              std::memcmp(&hi, &o.hi, sizeof hi) == 0;
     }
   };
+  struct Asked {
+    Vector3 lo, hi;
+    double reach;
+  };
+  Asked asked_{};  // the last query, whose answer `near` still holds
+  bool asked_valid_ = false;
   std::vector<Key> key_;  // the statics the cells were built for
   std::vector<std::uint32_t> fill_;
 };
@@ -272,9 +284,15 @@ void PhysicsWorld::Unregister(Collider& c) {
 const std::vector<PhysicsWorld::Registered>& PhysicsWorld::CollidersIn(int layerMask) const {
   constexpr std::size_t kMaxLists = 16;
   const std::uint64_t layers = GameObject::layerChanges();
+  // Queries come in runs with one mask.
+  if (last_mask_list_ < mask_lists_.size()) {
+    const MaskList& l = mask_lists_[last_mask_list_];
+    if (l.mask == layerMask && l.layers_at == layers && l.registrations_at == registrations_) return l.colliders;
+  }
   MaskList* list = nullptr;
   for (MaskList& l : mask_lists_)
     if (l.mask == layerMask) {
+      last_mask_list_ = std::size_t(&l - mask_lists_.data());
       if (l.layers_at == layers && l.registrations_at == registrations_) return l.colliders;
       list = &l;
       break;
@@ -287,6 +305,7 @@ const std::vector<PhysicsWorld::Registered>& PhysicsWorld::CollidersIn(int layer
       next_mask_list_ = (next_mask_list_ + 1) % kMaxLists;
     }
   }
+  last_mask_list_ = std::size_t(list - mask_lists_.data());
   list->mask = layerMask;
   list->layers_at = layers;
   list->registrations_at = registrations_;
@@ -570,7 +589,9 @@ void PhysicsWorld::Contacts(std::vector<Entry>& es) {
     };
     grid.Query(es[i].lo, es[i].hi, reach);
     for (std::uint32_t j : grid.near) consider(j);
-    for (std::uint32_t j : grid.with_body) consider(j);
+    // Pairs of two bodies are taken from the side with the lower index.
+    const auto& bodies = grid.with_body;
+    for (auto j = std::upper_bound(bodies.begin(), bodies.end(), std::uint32_t(i)); j != bodies.end(); ++j) consider(*j);
   }
   std::sort(candidates.begin(), candidates.end());
 
