@@ -1010,15 +1010,20 @@ void KeepCore(std::vector<D3>& kept, const Convex& c) {
 
 }  // namespace
 
-PieceMemo::Slot& PieceMemo::Find(const Convex& a, const Convex& b) {
+PieceMemo::Slot* PieceMemo::Find(const Convex& a, const Convex& b, bool& swapped) {
   // The last pair first: ApartBeyond and Gjk are asked about one pair in a row.
   for (std::size_t k = 0; k < slots_.size(); ++k) {
-    Slot& s = slots_[(last_ + k) % slots_.size()];
-    if (SameCore(s.a, a) && SameCore(s.b, b)) {
-      last_ = (last_ + k) % slots_.size();
-      return s;
+    const std::size_t at = (last_ + k) % slots_.size();
+    Slot& s = slots_[at];
+    swapped = false;
+    if (!(SameCore(s.a, a) && SameCore(s.b, b))) {
+      swapped = true;
+      if (!(SameCore(s.a, b) && SameCore(s.b, a))) continue;
     }
+    last_ = at;
+    return &s;
   }
+  swapped = false;
   last_ = next_;
   next_ = (next_ + 1) % slots_.size();
   Slot& s = slots_[last_];
@@ -1026,22 +1031,33 @@ PieceMemo::Slot& PieceMemo::Find(const Convex& a, const Convex& b) {
   KeepCore(s.b, b);
   s.apart = ApartProgress{};
   s.has_closest = false;
-  return s;
+  return &s;
 }
 
 bool PieceMemo::ApartBeyond(const Convex& a, const Convex& b, double gap) {
   if (a.count <= 0 || b.count <= 0) return false;
-  return geom::ApartBeyond(a, b, gap, Find(a, b).apart);
+  // Swapping the cores gives the same axes, each with its projections mirrored, so the answer
+  // is the same; the kept progress is for the cores in the order first asked about.
+  bool swapped;
+  Slot* s = Find(a, b, swapped);
+  return swapped ? geom::ApartBeyond(b, a, gap, s->apart) : geom::ApartBeyond(a, b, gap, s->apart);
 }
 
 Closest PieceMemo::Gjk(const Convex& a, const Convex& b) {
   if (a.count <= 0 || b.count <= 0) return geom::Gjk(a, b);
-  Slot& s = Find(a, b);
-  if (!s.has_closest) {
-    s.closest = geom::Gjk(a, b);
-    s.has_closest = true;
+  bool swapped;
+  Slot* s = Find(a, b, swapped);
+  if (!s->has_closest) {
+    s->closest = swapped ? geom::Gjk(b, a) : geom::Gjk(a, b);
+    s->has_closest = true;
   }
-  return s.closest;
+  if (!swapped) return s->closest;
+  // Gjk on the cores the other way round walks the mirrored simplex: every point and sum is
+  // negated exactly (rounding is symmetric), every dot product and test is the same. Its answer
+  // is this one with the nearest points swapped.
+  Closest c = s->closest;
+  std::swap(c.pa, c.pb);
+  return c;
 }
 
 bool Penetration2D(const Convex& A, const Convex& B, double inflate, D2& move_dir, double& depth) {

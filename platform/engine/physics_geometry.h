@@ -152,7 +152,8 @@ class PieceMemo {
     bool has_closest = false;
     Closest closest;
   };
-  Slot& Find(const Convex& a, const Convex& b);
+  // The slot for the pair in either order (swapped: kept as b, a); a new one when none is.
+  Slot* Find(const Convex& a, const Convex& b, bool& swapped);
   std::array<Slot, 8> slots_;
   std::size_t last_ = 0, next_ = 0;
 };

@@ -284,6 +284,11 @@ TEST(PhysicsGeometryTest, ApartBeyondNeverPartsWhatGjkFindsWithinTheGap) {
   EXPECT_GT(near_parted, 50);  // also pieces not far beyond the gap
 }
 
+bool SameClosest(const Closest& x, const Closest& y) {
+  return x.overlap == y.overlap && std::memcmp(&x.distance, &y.distance, sizeof x.distance) == 0 &&
+         std::memcmp(&x.pa, &y.pa, sizeof x.pa) == 0 && std::memcmp(&x.pb, &y.pb, sizeof x.pb) == 0;
+}
+
 // Casts turn boxes down with MayMeet before Meets: it may only turn down what Meets does, also for
 // boxes just touching the sweep, far from the origin, and for endless sweeps.
 TEST(PhysicsGeometryTest, MayMeetTurnsDownOnlyWhatMeetsDoes) {
@@ -318,9 +323,35 @@ TEST(PhysicsGeometryTest, MayMeetTurnsDownOnlyWhatMeetsDoes) {
   EXPECT_GT(close_calls, 500);
 }
 
-bool SameClosest(const Closest& x, const Closest& y) {
-  return x.overlap == y.overlap && std::memcmp(&x.distance, &y.distance, sizeof x.distance) == 0 &&
-         std::memcmp(&x.pa, &y.pa, sizeof x.pa) == 0 && std::memcmp(&x.pb, &y.pb, sizeof x.pb) == 0;
+
+// The memo answers a pair asked the other way round from what it kept: Gjk then must give the
+// same answer with the nearest points swapped, bit for bit, and ApartBeyond the same answer.
+TEST(PhysicsGeometryTest, TestsTheOtherWayRoundGiveTheMirroredAnswer) {
+  World w;
+  std::vector<D3> sa, sb;
+  std::vector<Convex> pa, pb;
+  int overlaps = 0, parted = 0;
+  for (int i = 0; i < 800; ++i) {
+    const Shape a = RandomShape(w, i);
+    const Shape b = RandomShape(w, i / 4 + 1);
+    Pieces(a, sa, pa);
+    Pieces(b, sb, pb);
+    for (const Convex& x : pa)
+      for (Convex y : pb) {
+        y.offset = ToD(w.Point(i % 2 ? 1.f : 4.f));
+        Closest there = Gjk(x, y);
+        const Closest back = Gjk(y, x);
+        std::swap(there.pa, there.pb);
+        EXPECT_TRUE(SameClosest(there, back)) << i;
+        overlaps += back.overlap;
+        for (const double gap : {-1e-5, 0.0, 0.01, 1.0}) {
+          EXPECT_EQ(ApartBeyond(x, y, gap), ApartBeyond(y, x, gap)) << i << " gap " << gap;
+          parted += ApartBeyond(x, y, gap);
+        }
+      }
+  }
+  EXPECT_GT(overlaps, 100);
+  EXPECT_GT(parted, 500);
 }
 
 // The step asks the memo instead of ApartBeyond and Gjk: its answers must be theirs bit for bit,
@@ -360,6 +391,9 @@ TEST(PhysicsGeometryTest, PieceMemoAnswersAsTheTestsDo) {
               parted += fresh;
             }
             EXPECT_TRUE(SameClosest(memo.Gjk(x, z), Gjk(x, z))) << i;
+            // The other way round.
+            EXPECT_TRUE(SameClosest(memo.Gjk(z, x), Gjk(z, x))) << i;
+            for (const double gap : gaps) EXPECT_EQ(memo.ApartBeyond(z, x, gap), ApartBeyond(z, x, gap)) << i;
             kept += copy;
           }
           // A core changed in place is a new core.
@@ -369,6 +403,7 @@ TEST(PhysicsGeometryTest, PieceMemoAnswersAsTheTestsDo) {
           z.pts = changed.data();
           EXPECT_TRUE(SameClosest(memo.Gjk(x, z), Gjk(x, z))) << i;
           changed[0] -= D3(0.5, 0, 0);
+          EXPECT_TRUE(SameClosest(memo.Gjk(z, x), Gjk(z, x))) << i;
           EXPECT_TRUE(SameClosest(memo.Gjk(x, z), Gjk(x, z))) << i;
           for (const double gap : gaps) EXPECT_EQ(memo.ApartBeyond(x, z, gap), ApartBeyond(x, z, gap)) << i;
         }
