@@ -420,7 +420,6 @@ class PhysicsWorld {
   std::uint64_t registrations_ = 0;    // collider registrations and departures so far
   mutable std::vector<MaskList> mask_lists_;
   mutable std::size_t next_mask_list_ = 0;  // the one replaced when a new mask comes and all are taken
-  mutable std::size_t last_mask_list_ = 0;  // the one the last query used
   std::vector<Rigidbody*> bodies_;
   std::uint64_t next_id_ = 1;
   std::map<PairKey, Pair> pairs_;

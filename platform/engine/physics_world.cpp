@@ -284,15 +284,9 @@ void PhysicsWorld::Unregister(Collider& c) {
 const std::vector<PhysicsWorld::Registered>& PhysicsWorld::CollidersIn(int layerMask) const {
   constexpr std::size_t kMaxLists = 16;
   const std::uint64_t layers = GameObject::layerChanges();
-  // Queries come in runs with one mask.
-  if (last_mask_list_ < mask_lists_.size()) {
-    const MaskList& l = mask_lists_[last_mask_list_];
-    if (l.mask == layerMask && l.layers_at == layers && l.registrations_at == registrations_) return l.colliders;
-  }
   MaskList* list = nullptr;
   for (MaskList& l : mask_lists_)
     if (l.mask == layerMask) {
-      last_mask_list_ = std::size_t(&l - mask_lists_.data());
       if (l.layers_at == layers && l.registrations_at == registrations_) return l.colliders;
       list = &l;
       break;
@@ -305,7 +299,6 @@ const std::vector<PhysicsWorld::Registered>& PhysicsWorld::CollidersIn(int layer
       next_mask_list_ = (next_mask_list_ + 1) % kMaxLists;
     }
   }
-  last_mask_list_ = std::size_t(list - mask_lists_.data());
   list->mask = layerMask;
   list->layers_at = layers;
   list->registrations_at = registrations_;
