@@ -48,6 +48,7 @@ const geom::Shape& Collider::RebuildShape() const {
   const Matrix4x4 m = self->localToWorldMatrix();
   if (cached_version_ == version_ && std::memcmp(&m, &cached_matrix_, sizeof m) == 0) return cached_;
   BuildShape(m, cached_);
+  shape_serial_ = next_shape_serial_.fetch_add(1, std::memory_order_relaxed);
   cached_matrix_ = m;
   cached_version_ = version_;
   return cached_;

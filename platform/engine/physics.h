@@ -106,6 +106,10 @@ class Collider : public Component {
   mutable const Transform* cached_self_ = nullptr;  // the object's transform (fixed for life)
   mutable std::vector<std::uint64_t> cached_stamps_;  // pose stamps from the object up to its root
   mutable Matrix4x4 cached_matrix_{0.f};  // the world matrix the shape was built for
+  // Changes whenever the shape is built again; never repeats within the process, so that what
+  // was worked out from a shape can be kept by the shape's serial.
+  mutable std::uint64_t shape_serial_ = 0;
+  inline static std::atomic<std::uint64_t> next_shape_serial_{1};
   mutable geom::Shape cached_;
 };
 

@@ -33,6 +33,7 @@ struct PhysicsWorld::Entry {
   const geom::Shape* shape_ptr = nullptr;  // the collider's cached shape
   std::vector<geom::D3> storage;
   std::vector<geom::Convex> pieces;
+  std::uint64_t pieces_of = 0;  // the serial of the shape the pieces were made for
   bool dirty = true;
 
   Vector3 lo{0.f}, hi{0.f};  // the shape's bounds
@@ -43,7 +44,11 @@ struct PhysicsWorld::Entry {
   void Refresh() {
     if (!dirty) return;
     shape_ptr = &collider->WorldShape();
-    geom::Pieces(*shape_ptr, storage, pieces);
+    // Entries keep their pieces from step to step while the shape stays.
+    if (pieces_of != collider->shape_serial_) {
+      geom::Pieces(*shape_ptr, storage, pieces);
+      pieces_of = collider->shape_serial_;
+    }
     lo = shape_ptr->bounds.min();
     hi = shape_ptr->bounds.max();
     dirty = false;
