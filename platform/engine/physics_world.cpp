@@ -33,7 +33,7 @@ struct PhysicsWorld::Entry {
   const geom::Shape* shape_ptr = nullptr;  // the collider's cached shape
   std::vector<geom::D3> storage;
   std::vector<geom::Convex> pieces;
-  std::uint64_t pieces_of = 0;  // the serial of the shape the pieces were made for
+  std::uint64_t pieces_of = 0;  // the serial of the shape the pieces (and bounds) were made for
   bool dirty = true;
 
   Vector3 lo{0.f}, hi{0.f};  // the shape's bounds
@@ -94,7 +94,7 @@ struct PhysicsWorld::StaticGrid {
         with_body.push_back(std::uint32_t(j));
         continue;
       }
-      const Key key{e.collider, std::uint32_t(j), e.lo, e.hi};
+      const Key key{e.pieces_of, std::uint32_t(j)};
       if (same && (k >= key_.size() || !(key_[k] == key))) same = false;
       if (!same) {
         key_.resize(k);
@@ -219,15 +219,12 @@ struct PhysicsWorld::StaticGrid {
   }
 
  private:
+  // A static's place in the list and its shape's serial, which changes whenever the shape (and
+  // so perhaps its bounds) is built again and belongs to that collider alone.
   struct Key {
-    const Collider* collider;
+    std::uint64_t shape;
     std::uint32_t index;
-    Vector3 lo, hi;
-    bool operator==(const Key& o) const {
-      // Bitwise, so that the cells are rebuilt whenever anything about a static differs.
-      return collider == o.collider && index == o.index && std::memcmp(&lo, &o.lo, sizeof lo) == 0 &&
-             std::memcmp(&hi, &o.hi, sizeof hi) == 0;
-    }
+    bool operator==(const Key& o) const { return shape == o.shape && index == o.index; }
   };
   struct Asked {
     Vector3 lo, hi;
