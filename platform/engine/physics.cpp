@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <typeinfo>
 
 #include "engine/engine.h"
@@ -42,7 +43,13 @@ const geom::Shape& Collider::RebuildShape() const {
   cached_self_ = self;
   cached_stamps_.clear();
   for (const Transform* t = self; t; t = t->parent()) cached_stamps_.push_back(t->poseStamp());
-  BuildShape(self->localToWorldMatrix(), cached_);
+  // A pose set again to what it was (a body put back, a turn by nothing) leaves the matrix and so
+  // the shape as they were.
+  const Matrix4x4 m = self->localToWorldMatrix();
+  if (cached_version_ == version_ && std::memcmp(&m, &cached_matrix_, sizeof m) == 0) return cached_;
+  BuildShape(m, cached_);
+  shape_serial_ = next_shape_serial_.fetch_add(1, std::memory_order_relaxed);
+  cached_matrix_ = m;
   cached_version_ = version_;
   return cached_;
 }
@@ -335,7 +342,7 @@ void PhysicsWorld::Cast(const Vector3& origin, float radius, const Vector3& dire
     if (!Eligible(entry, layerMask)) continue;
     Collider* c = entry.collider;
     const geom::Shape& s = c->WorldShape();
-    if (!s.valid || !probe.Meets(s.bounds)) continue;
+    if (!s.valid || !probe.MayMeet(s.lo, s.hi) || !probe.Meets(s.bounds)) continue;
     geom::Hit h;
     // Touching at the start: for a ray, containing the origin.
     bool at_start = false;

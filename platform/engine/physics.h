@@ -105,6 +105,11 @@ class Collider : public Component {
   mutable std::uint32_t cached_version_ = 0;
   mutable const Transform* cached_self_ = nullptr;  // the object's transform (fixed for life)
   mutable std::vector<std::uint64_t> cached_stamps_;  // pose stamps from the object up to its root
+  mutable Matrix4x4 cached_matrix_{0.f};  // the world matrix the shape was built for
+  // Changes whenever the shape is built again; never repeats within the process, so that what
+  // was worked out from a shape can be kept by the shape's serial.
+  mutable std::uint64_t shape_serial_ = 0;
+  inline static std::atomic<std::uint64_t> next_shape_serial_{1};
   mutable geom::Shape cached_;
 };
 
@@ -424,6 +429,7 @@ class PhysicsWorld {
   std::map<PairKey, Pair> pairs_;
   std::unique_ptr<std::vector<Entry>> scratch_;  // the step's collider list, reused
   std::unique_ptr<StaticGrid> grid_;             // the step's broad phase, reused
+  geom::PieceMemo memo_;                         // the step's piece tests, kept from step to step
   bool stepping_ = false;
 };
 

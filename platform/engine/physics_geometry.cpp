@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -42,7 +43,11 @@ void BoundsOf(Shape& s) {
     }
   }
   s.valid = s.valid && Finite(lo) && Finite(hi);
-  if (s.valid) s.bounds = Bounds::FromMinMax(ToF(lo), ToF(hi));
+  if (s.valid) {
+    s.bounds = Bounds::FromMinMax(ToF(lo), ToF(hi));
+    s.lo = s.bounds.min();
+    s.hi = s.bounds.max();
+  }
 }
 
 bool Invertible(const Shape& s) {
@@ -565,6 +570,10 @@ RayProbe::RayProbe(const D3& origin, const D3& dir, double max_t_, double grow_)
     const double room = grow + 1e-7 * (std::abs(o[k]) + std::abs(end)) + 1e-9;
     sweep_lo[k] = std::min(o[k], end) - room;
     sweep_hi[k] = std::max(o[k], end) + room;
+    // Rounded to the nearest float: no float lies between a value and its rounding, so a float
+    // beyond the rounded bound is beyond the bound itself (a NaN turns nothing down).
+    sweep_lo_f[k] = float(sweep_lo[k]);
+    sweep_hi_f[k] = float(sweep_hi[k]);
   }
 }
 
@@ -925,45 +934,130 @@ Closest Gjk(const Convex& A, const Convex& B) {
   return out;
 }
 
-bool ApartBeyond(const Convex& a, const Convex& b, double gap) {
+bool ApartBeyond(const Convex& a, const Convex& b, double gap, ApartProgress& p) {
   if (a.count <= 0 || b.count <= 0) return false;
-  D3 ca(0), cb(0);
-  for (int i = 0; i < a.count; ++i) ca += a.pts[i];
-  for (int i = 0; i < b.count; ++i) cb += b.pts[i];
-  ca = ca / double(a.count) + a.offset;
-  cb = cb / double(b.count) + b.offset;
-  // Rounding here and in Gjk is far below this.
-  const double need = gap + 1e-6 + 1e-9 * (glm::length(ca) + glm::length(cb));
+  if (p.tried < 0) {
+    D3 ca(0), cb(0);
+    for (int i = 0; i < a.count; ++i) ca += a.pts[i];
+    for (int i = 0; i < b.count; ++i) cb += b.pts[i];
+    p.ca = ca / double(a.count) + a.offset;
+    p.cb = cb / double(b.count) + b.offset;
+    // Rounding here and in Gjk is far below this.
+    p.slack = 1e-9 * (glm::length(p.ca) + glm::length(p.cb));
+    p.tried = 0;
+  }
+  const double need = gap + 1e-6 + p.slack;
+  if (p.widest > need) return true;
   auto project = [](const Convex& c, const D3& axis, double& lo, double& hi) {
     lo = hi = glm::dot(c.pts[0], axis);
     for (int i = 1; i < c.count; ++i) {
-      const double p = glm::dot(c.pts[i], axis);
-      lo = std::min(lo, p);
-      hi = std::max(hi, p);
+      const double v = glm::dot(c.pts[i], axis);
+      lo = std::min(lo, v);
+      hi = std::max(hi, v);
     }
     const double shift = glm::dot(c.offset, axis);
     lo += shift;
     hi += shift;
   };
-  // The gap between the projections onto a unit axis is at most the distance of the sets.
-  auto apart_along = [&](D3 axis) {
+  // The gap between the projections onto a unit axis is at most the distance of the sets. The
+  // axes: between the centres; then a box's edges, as its corners lie along its axes from the
+  // first one (for other point sets these are still axes, only less likely to part them).
+  constexpr int kAxes = 7;
+  for (; p.tried < kAxes; ++p.tried) {
+    const int k = p.tried;
+    D3 axis;
+    if (k == 0) {
+      axis = p.cb - p.ca;
+    } else {
+      const Convex& c = k <= 3 ? a : b;
+      if (c.count < 8) continue;
+      axis = c.pts[k <= 3 ? 1 << (k - 1) : 1 << (k - 4)] - c.pts[0];
+    }
     const double len = glm::length(axis);
-    if (!(len > 0)) return false;
+    if (!(len > 0)) continue;
     axis /= len;
     double a_lo, a_hi, b_lo, b_hi;
     project(a, axis, a_lo, a_hi);
     project(b, axis, b_lo, b_hi);
-    return b_lo - a_hi > need || a_lo - b_hi > need;
-  };
-  if (apart_along(cb - ca)) return true;
-  // A box's corners lie along its axes from the first one (for other point sets these are still
-  // axes, only less likely to part them).
-  for (const Convex* c : {&a, &b}) {
-    if (c->count < 8) continue;
-    for (const int k : {1, 2, 4})
-      if (apart_along(c->pts[k] - c->pts[0])) return true;
+    for (const double apart : {b_lo - a_hi, a_lo - b_hi})
+      if (apart > p.widest) p.widest = apart;
+    if (p.widest > need) {
+      ++p.tried;
+      return true;
+    }
   }
   return false;
+}
+
+bool ApartBeyond(const Convex& a, const Convex& b, double gap) {
+  ApartProgress p;
+  return ApartBeyond(a, b, gap, p);
+}
+
+namespace {
+
+bool SameCore(const std::vector<D3>& kept, const Convex& c) {
+  const std::size_t n = std::size_t(c.count);
+  // Bitwise, so that even the sign of a zero is the same as when the answer was found.
+  return kept.size() == n + 1 && std::memcmp(kept.data(), c.pts, n * sizeof(D3)) == 0 &&
+         std::memcmp(&kept[n], &c.offset, sizeof(D3)) == 0;
+}
+
+void KeepCore(std::vector<D3>& kept, const Convex& c) {
+  kept.assign(c.pts, c.pts + c.count);
+  kept.push_back(c.offset);
+}
+
+}  // namespace
+
+PieceMemo::Slot* PieceMemo::Find(const Convex& a, const Convex& b, bool& swapped) {
+  // The last pair first: ApartBeyond and Gjk are asked about one pair in a row.
+  for (std::size_t k = 0; k < slots_.size(); ++k) {
+    const std::size_t at = (last_ + k) % slots_.size();
+    Slot& s = slots_[at];
+    swapped = false;
+    if (!(SameCore(s.a, a) && SameCore(s.b, b))) {
+      swapped = true;
+      if (!(SameCore(s.a, b) && SameCore(s.b, a))) continue;
+    }
+    last_ = at;
+    return &s;
+  }
+  swapped = false;
+  last_ = next_;
+  next_ = (next_ + 1) % slots_.size();
+  Slot& s = slots_[last_];
+  KeepCore(s.a, a);
+  KeepCore(s.b, b);
+  s.apart = ApartProgress{};
+  s.has_closest = false;
+  return &s;
+}
+
+bool PieceMemo::ApartBeyond(const Convex& a, const Convex& b, double gap) {
+  if (a.count <= 0 || b.count <= 0) return false;
+  // Swapping the cores gives the same axes, each with its projections mirrored, so the answer
+  // is the same; the kept progress is for the cores in the order first asked about.
+  bool swapped;
+  Slot* s = Find(a, b, swapped);
+  return swapped ? geom::ApartBeyond(b, a, gap, s->apart) : geom::ApartBeyond(a, b, gap, s->apart);
+}
+
+Closest PieceMemo::Gjk(const Convex& a, const Convex& b) {
+  if (a.count <= 0 || b.count <= 0) return geom::Gjk(a, b);
+  bool swapped;
+  Slot* s = Find(a, b, swapped);
+  if (!s->has_closest) {
+    s->closest = swapped ? geom::Gjk(b, a) : geom::Gjk(a, b);
+    s->has_closest = true;
+  }
+  if (!swapped) return s->closest;
+  // Gjk on the cores the other way round walks the mirrored simplex: every point and sum is
+  // negated exactly (rounding is symmetric), every dot product and test is the same. Its answer
+  // is this one with the nearest points swapped.
+  Closest c = s->closest;
+  std::swap(c.pa, c.pb);
+  return c;
 }
 
 bool Penetration2D(const Convex& A, const Convex& B, double inflate, D2& move_dir, double& depth) {

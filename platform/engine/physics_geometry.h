@@ -1,6 +1,9 @@
 #pragma once
 // Exact shape tests of the collision layer. Shapes are built in world space from a collider's
 // parameters and its object's matrix; the tests run in double precision.
+#include <array>
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +47,7 @@ struct Shape {
   double y0 = 0, y1 = 0;             // prism: local bottom and top
   std::vector<D3> verts;             // box: 8 corners; prism: bottom ring, then top ring
   Bounds bounds;
+  Vector3 lo{0.f}, hi{0.f};  // bounds.min() and bounds.max(), for the tests that turn shapes down
   // Box, prism: the inverse matrix and the faces. A moving body's shape is rebuilt every frame
   // while few of them get an exact test, so these are made by the first test that needs them
   // (Detail), from the same inputs and so to the same values.
@@ -81,11 +85,18 @@ struct RayProbe {
   RayProbe(const D3& origin, const D3& dir, double max_t, double grow);
   // Whether the ray meets the box grown by `grow` for some 0 <= t <= max_t.
   bool Meets(const Bounds& b) const;
+  // False when a box from lo to hi surely lies apart from the sweep's box; a quick test in single
+  // precision before Meets (which turns down all that this does).
+  bool MayMeet(const Vector3& lo, const Vector3& hi) const {
+    return !(lo.x > sweep_hi_f.x || lo.y > sweep_hi_f.y || lo.z > sweep_hi_f.z || hi.x < sweep_lo_f.x ||
+             hi.y < sweep_lo_f.y || hi.z < sweep_lo_f.z);
+  }
   D3 o, d, inv;
   double max_t, grow;
   // The box around the whole sweep (grown, with room for rounding): boxes apart from it are
   // turned down before the slab test.
   D3 sweep_lo, sweep_hi;
+  Vector3 sweep_lo_f, sweep_hi_f;  // the same in single precision
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -114,6 +125,38 @@ Closest Gjk(const Convex& a, const Convex& b);
 // theirs (false says nothing). Such cores are farther apart than `gap` by Gjk too, so callers
 // that only look for pairs within a distance skip the exact test.
 bool ApartBeyond(const Convex& a, const Convex& b, double gap);
+// How far ApartBeyond got for one pair of cores: its axes are tried in turn and the widest gap
+// between the projections is kept, so that asking again (with any gap) about the same cores goes
+// on where the last ask stopped and answers as a fresh one would.
+struct ApartProgress {
+  int tried = -1;  // axes tried; -1 until the centres are known
+  D3 ca{0}, cb{0};
+  double slack = 0;
+  double widest = -std::numeric_limits<double>::infinity();
+};
+bool ApartBeyond(const Convex& a, const Convex& b, double gap, ApartProgress& progress);
+
+// Keeps the answers of ApartBeyond and Gjk for the last few pairs of cores, by their values: a
+// step asks about the same cores more than once (the push-out and then the contacts, a hull and
+// its trigger copy of the same box, bodies at rest from step to step). Both are pure functions of
+// the cores' points and offsets, so the answers are those of the free functions, bit for bit.
+class PieceMemo {
+ public:
+  bool ApartBeyond(const Convex& a, const Convex& b, double gap);
+  Closest Gjk(const Convex& a, const Convex& b);
+
+ private:
+  struct Slot {
+    std::vector<D3> a, b;  // each core's points, then its offset
+    ApartProgress apart;
+    bool has_closest = false;
+    Closest closest;
+  };
+  // The slot for the pair in either order (swapped: kept as b, a); a new one when none is.
+  Slot* Find(const Convex& a, const Convex& b, bool& swapped);
+  std::array<Slot, 8> slots_;
+  std::size_t last_ = 0, next_ = 0;
+};
 
 // Shortest horizontal (x/z) move of a that separates the footprints of a and b, each grown by
 // `inflate`. False when the footprints do not overlap.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -281,6 +282,134 @@ TEST(PhysicsGeometryTest, ApartBeyondNeverPartsWhatGjkFindsWithinTheGap) {
   }
   EXPECT_GT(parted, 500);
   EXPECT_GT(near_parted, 50);  // also pieces not far beyond the gap
+}
+
+bool SameClosest(const Closest& x, const Closest& y) {
+  return x.overlap == y.overlap && std::memcmp(&x.distance, &y.distance, sizeof x.distance) == 0 &&
+         std::memcmp(&x.pa, &y.pa, sizeof x.pa) == 0 && std::memcmp(&x.pb, &y.pb, sizeof x.pb) == 0;
+}
+
+// Casts turn boxes down with MayMeet before Meets: it may only turn down what Meets does, also for
+// boxes just touching the sweep, far from the origin, and for endless sweeps.
+TEST(PhysicsGeometryTest, MayMeetTurnsDownOnlyWhatMeetsDoes) {
+  World w;
+  int turned_down = 0, close_calls = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const float far = i % 3 == 0 ? 1e5f : 50.f;
+    const D3 o = ToD(w.Point(far));
+    const D3 d = i % 7 == 0 ? D3(0, 0, 1) : glm::normalize(ToD(w.Point(1)) + D3(1e-3));
+    const double max_t = i % 5 == 0 ? 1e300 : w.Uniform(0, 40);
+    const double grow = i % 2 ? 0.0 : w.Uniform(0, 3);
+    const RayProbe probe(o, d, max_t, grow);
+    Vector3 lo = engine::geom::ToF(o) + w.Point(60), hi = lo + glm::abs(w.Point(10));
+    if (i % 4 == 1) {
+      // Just at the sweep box's side, either way.
+      const int k = i % 3;
+      const float edge = float(i % 8 < 4 ? probe.sweep_hi[k] : probe.sweep_lo[k]);
+      const float size = hi[k] - lo[k];
+      lo[k] = i % 8 < 4 ? std::nextafter(edge, i % 16 < 8 ? 1e30f : -1e30f) : edge - size;
+      hi[k] = i % 8 < 4 ? lo[k] + size : std::nextafter(edge, i % 16 < 8 ? -1e30f : 1e30f);
+      ++close_calls;
+    }
+    engine::Bounds b;
+    b.SetMinMax(lo, hi);
+    const bool may = probe.MayMeet(b.min(), b.max());
+    if (!may) ++turned_down;
+    if (probe.Meets(b)) {
+      EXPECT_TRUE(may) << i;
+    }
+  }
+  EXPECT_GT(turned_down, 500);
+  EXPECT_GT(close_calls, 500);
+}
+
+
+// The memo answers a pair asked the other way round from what it kept: Gjk then must give the
+// same answer with the nearest points swapped, bit for bit, and ApartBeyond the same answer.
+TEST(PhysicsGeometryTest, TestsTheOtherWayRoundGiveTheMirroredAnswer) {
+  World w;
+  std::vector<D3> sa, sb;
+  std::vector<Convex> pa, pb;
+  int overlaps = 0, parted = 0;
+  for (int i = 0; i < 800; ++i) {
+    const Shape a = RandomShape(w, i);
+    const Shape b = RandomShape(w, i / 4 + 1);
+    Pieces(a, sa, pa);
+    Pieces(b, sb, pb);
+    for (const Convex& x : pa)
+      for (Convex y : pb) {
+        y.offset = ToD(w.Point(i % 2 ? 1.f : 4.f));
+        Closest there = Gjk(x, y);
+        const Closest back = Gjk(y, x);
+        std::swap(there.pa, there.pb);
+        EXPECT_TRUE(SameClosest(there, back)) << i;
+        overlaps += back.overlap;
+        for (const double gap : {-1e-5, 0.0, 0.01, 1.0}) {
+          EXPECT_EQ(ApartBeyond(x, y, gap), ApartBeyond(y, x, gap)) << i << " gap " << gap;
+          parted += ApartBeyond(x, y, gap);
+        }
+      }
+  }
+  EXPECT_GT(overlaps, 100);
+  EXPECT_GT(parted, 500);
+}
+
+// The step asks the memo instead of ApartBeyond and Gjk: its answers must be theirs bit for bit,
+// whatever the order of the gaps, for copies of the cores elsewhere in memory, after a core
+// changed in place, and once more pairs went through than it keeps.
+TEST(PhysicsGeometryTest, PieceMemoAnswersAsTheTestsDo) {
+  World w;
+  struct Case {
+    Shape a, b;
+    D3 shift;
+  };
+  std::vector<Case> cases;
+  for (int i = 0; i < 40; ++i) cases.push_back({RandomShape(w, i), RandomShape(w, i / 4 + 1), ToD(w.Point(3))});
+  const std::vector<std::vector<double>> gap_orders = {
+      {-1e-5, 0.01, 0.0}, {0.01, 0.0, -1e-5}, {2.0, 0.5, 0.0, 3.0}, {0.0, 0.0, 1e-3, -2.0}};
+  PieceMemo memo;
+  std::vector<D3> sa, sb;
+  std::vector<Convex> pa, pb;
+  int parted = 0, kept = 0;
+  for (int round = 0; round < 3; ++round)
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      Pieces(cases[i].a, sa, pa);
+      Pieces(cases[i].b, sb, pb);
+      for (const Convex& x : pa)
+        for (Convex y : pb) {
+          y.offset = cases[i].shift;
+          const std::vector<double>& gaps = gap_orders[(i + std::size_t(round)) % gap_orders.size()];
+          // Twice in a row (the second answers from what the first kept), the second time from a
+          // copy of the points.
+          for (int copy = 0; copy < 2; ++copy) {
+            std::vector<D3> moved(y.pts, y.pts + y.count);
+            Convex z = y;
+            if (copy) z.pts = moved.data();
+            for (const double gap : gaps) {
+              const bool fresh = ApartBeyond(x, z, gap);
+              EXPECT_EQ(memo.ApartBeyond(x, z, gap), fresh) << i << " gap " << gap;
+              parted += fresh;
+            }
+            EXPECT_TRUE(SameClosest(memo.Gjk(x, z), Gjk(x, z))) << i;
+            // The other way round.
+            EXPECT_TRUE(SameClosest(memo.Gjk(z, x), Gjk(z, x))) << i;
+            for (const double gap : gaps) EXPECT_EQ(memo.ApartBeyond(z, x, gap), ApartBeyond(z, x, gap)) << i;
+            kept += copy;
+          }
+          // A core changed in place is a new core.
+          std::vector<D3> changed(y.pts, y.pts + y.count);
+          changed[0] += D3(0.25, 0, 0);
+          Convex z = y;
+          z.pts = changed.data();
+          EXPECT_TRUE(SameClosest(memo.Gjk(x, z), Gjk(x, z))) << i;
+          changed[0] -= D3(0.5, 0, 0);
+          EXPECT_TRUE(SameClosest(memo.Gjk(z, x), Gjk(z, x))) << i;
+          EXPECT_TRUE(SameClosest(memo.Gjk(x, z), Gjk(x, z))) << i;
+          for (const double gap : gaps) EXPECT_EQ(memo.ApartBeyond(x, z, gap), ApartBeyond(x, z, gap)) << i;
+        }
+    }
+  EXPECT_GT(parted, 50);
+  EXPECT_GT(kept, 100);
 }
 
 TEST(PhysicsGeometryTest, PushOutSeparatesFootprints) {

@@ -353,6 +353,25 @@ TEST_F(PhysicsStepTest, TriggerEntersOnceUntilTheBodyLeaves) {
   EXPECT_TRUE(Take().empty());
 }
 
+// A hull's trigger copy of its solid box asks the broad phase with the same box right after the
+// solid: both must meet every static near them, the one found first and the ones after it.
+TEST_F(PhysicsStepTest, AHullAndItsTriggerCopyBothMeetWhatOverlapsThem) {
+  auto ship = Ship("ship", {0, 0, 0});
+  auto hull = GameObject::Create("hull", &ship->transform());
+  hull->AddComponent<ContactRecorder>();
+  auto copy = hull->AddComponent<BoxCollider>();
+  copy->size({2, 1, 4});
+  copy->isTrigger(true);
+  for (const auto& [name, x] : {std::pair{"fore", 1.5f}, std::pair{"aft", -1.5f}})
+    Wall(name, {x, 0, 0}, {2, 2, 2})->isTrigger(true);
+  Wall("far", {0, 0, 30}, {2, 2, 2})->isTrigger(true);
+  Step(kDt);
+  EXPECT_THAT(Take(), testing::UnorderedElementsAre("fore trigger ship", "ship trigger fore", "fore trigger hull",
+                                                    "hull trigger fore", "ship trigger fore", "aft trigger ship",
+                                                    "ship trigger aft", "aft trigger hull", "hull trigger aft",
+                                                    "ship trigger aft"));
+}
+
 TEST_F(PhysicsStepTest, PairsNeedABodyAndCollidingLayers) {
   Wall("a", {0, 0, 0}, {2, 2, 2});
   Wall("b", {0.5f, 0, 0}, {2, 2, 2});  // static pair: nothing

@@ -625,6 +625,13 @@ TEST_F(PhysicsQueryTest, QueriesSeeEveryChangeSinceTheLastOne) {
   EXPECT_NEAR(distance(), 1.f, 1e-4f);
   mount->transform().position({0, 0, 0});  // now around the origin: a ray from inside misses
   EXPECT_EQ(distance(), -1.f);
+  mount->transform().position({0, 0, 5});
+  EXPECT_NEAR(distance(), 4.f, 1e-4f);
+  mount->transform().position({0, 0, 5});  // the same pose written again
+  EXPECT_NEAR(distance(), 4.f, 1e-4f);
+  box->size({1, 1, 4});  // a setting, then the same pose again: the shape still changes
+  mount->transform().position({0, 0, 5});
+  EXPECT_NEAR(distance(), 3.f, 1e-4f);
 }
 
 TEST_F(PhysicsQueryTest, ZeroScaleCollidersAreSkipped) {

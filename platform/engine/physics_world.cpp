@@ -33,6 +33,7 @@ struct PhysicsWorld::Entry {
   const geom::Shape* shape_ptr = nullptr;  // the collider's cached shape
   std::vector<geom::D3> storage;
   std::vector<geom::Convex> pieces;
+  std::uint64_t pieces_of = 0;  // the serial of the shape the pieces (and bounds) were made for
   bool dirty = true;
 
   Vector3 lo{0.f}, hi{0.f};  // the shape's bounds
@@ -43,7 +44,11 @@ struct PhysicsWorld::Entry {
   void Refresh() {
     if (!dirty) return;
     shape_ptr = &collider->WorldShape();
-    geom::Pieces(*shape_ptr, storage, pieces);
+    // Entries keep their pieces from step to step while the shape stays.
+    if (pieces_of != collider->shape_serial_) {
+      geom::Pieces(*shape_ptr, storage, pieces);
+      pieces_of = collider->shape_serial_;
+    }
     lo = shape_ptr->bounds.min();
     hi = shape_ptr->bounds.max();
     dirty = false;
@@ -76,6 +81,7 @@ struct PhysicsWorld::StaticGrid {
   int CellZ(double z) const { return std::clamp(int(std::clamp((z - z0) / cell, -1.0, double(nz))), 0, nz - 1); }
 
   void Build(const std::vector<Entry>& es) {
+    asked_valid_ = false;
     with_body.clear();
     seen.assign(es.size(), 0);
     query = 0;
@@ -88,7 +94,7 @@ struct PhysicsWorld::StaticGrid {
         with_body.push_back(std::uint32_t(j));
         continue;
       }
-      const Key key{e.collider, std::uint32_t(j), e.lo, e.hi};
+      const Key key{e.pieces_of, std::uint32_t(j)};
       if (same && (k >= key_.size() || !(key_[k] == key))) same = false;
       if (!same) {
         key_.resize(k);
@@ -171,6 +177,11 @@ struct PhysicsWorld::StaticGrid {
   // Into `near`, ascending: the statics whose bounds may come within `reach` of [lo, hi] in x/z
   // (a superset of those that do).
   void Query(const Vector3& lo, const Vector3& hi, double reach) {
+    // A hull and its trigger copy ask with the same box one after the other.
+    const Asked asked{lo, hi, reach};
+    if (asked_valid_ && std::memcmp(&asked, &asked_, sizeof asked) == 0) return;
+    asked_ = asked;
+    asked_valid_ = true;
     near.clear();
     if (++query == 0) {
       std::fill(seen.begin(), seen.end(), 0);
@@ -208,16 +219,19 @@ struct PhysicsWorld::StaticGrid {
   }
 
  private:
+  // A static's place in the list and its shape's serial, which changes whenever the shape (and
+  // so perhaps its bounds) is built again and belongs to that collider alone.
   struct Key {
-    const Collider* collider;
+    std::uint64_t shape;
     std::uint32_t index;
-    Vector3 lo, hi;
-    bool operator==(const Key& o) const {
-      // Bitwise, so that the cells are rebuilt whenever anything about a static differs.
-      return collider == o.collider && index == o.index && std::memcmp(&lo, &o.lo, sizeof lo) == 0 &&
-             std::memcmp(&hi, &o.hi, sizeof hi) == 0;
-    }
+    bool operator==(const Key& o) const { return shape == o.shape && index == o.index; }
   };
+  struct Asked {
+    Vector3 lo, hi;
+    double reach;
+  };
+  Asked asked_{};  // the last query, whose answer `near` still holds
+  bool asked_valid_ = false;
   std::vector<Key> key_;  // the statics the cells were built for
   std::vector<std::uint32_t> fill_;
 };
@@ -421,8 +435,8 @@ void PhysicsWorld::PushOut(std::vector<Entry>& es) {
     geom::D2 dir(0);
     for (const geom::Convex& pa : a.pieces)
       for (const geom::Convex& pb : b.pieces) {
-        if (geom::ApartBeyond(pa, pb, pa.radius + pb.radius - kPushSlop)) continue;
-        const geom::Closest c = geom::Gjk(pa, pb);
+        if (memo_.ApartBeyond(pa, pb, pa.radius + pb.radius - kPushSlop)) continue;
+        const geom::Closest c = memo_.Gjk(pa, pb);
         if (!c.overlap && c.distance >= pa.radius + pb.radius - kPushSlop) continue;
         geom::D2 d;
         double dd;
@@ -570,7 +584,9 @@ void PhysicsWorld::Contacts(std::vector<Entry>& es) {
     };
     grid.Query(es[i].lo, es[i].hi, reach);
     for (std::uint32_t j : grid.near) consider(j);
-    for (std::uint32_t j : grid.with_body) consider(j);
+    // Pairs of two bodies are taken from the side with the lower index.
+    const auto& bodies = grid.with_body;
+    for (auto j = std::upper_bound(bodies.begin(), bodies.end(), std::uint32_t(i)); j != bodies.end(); ++j) consider(*j);
   }
   std::sort(candidates.begin(), candidates.end());
 
@@ -589,8 +605,8 @@ void PhysicsWorld::Contacts(std::vector<Entry>& es) {
     for (const geom::Convex& pa : a.pieces) {
       for (const geom::Convex& pb : b.pieces) {
         // Pieces apart by more than the margin cannot make the pair touch.
-        if (geom::ApartBeyond(pa, pb, margin + pa.radius + pb.radius)) continue;
-        const geom::Closest c = geom::Gjk(pa, pb);
+        if (memo_.ApartBeyond(pa, pb, margin + pa.radius + pb.radius)) continue;
+        const geom::Closest c = memo_.Gjk(pa, pb);
         const double dist = (c.overlap ? 0.0 : c.distance) - pa.radius - pb.radius;
         if (dist < best) {
           best = dist;
