@@ -315,16 +315,11 @@ void GameController::OnlineStep() {
     Avatar* me = Av();
     if (me == nullptr) return;
     team = me->team;
-    // The clock and scores are properties, read by name every frame but changed a few times a
-    // second: they are read again only when the avatar's properties changed.
-    if (me->propertyRevision() != shown_.revision) {
-      const int clock = me->getTime(), score0 = me->getScore0(), score1 = me->getScore1();
-      shown_ = {me->propertyRevision(), clock, score0, score1};
-    }
-    time = static_cast<float>(shown_.time);
+    time = static_cast<float>(me->getTime());
+    const int score0 = me->getScore0(), score1 = me->getScore1();
     // s1 is always the player's side.
-    s1 = team != 0 ? shown_.score1 : shown_.score0;
-    s2 = team != 0 ? shown_.score0 : shown_.score1;
+    s1 = team != 0 ? score1 : score0;
+    s2 = team != 0 ? score0 : score1;
     return;
   }
   if (wait > 0.f) {

@@ -242,10 +242,4 @@ class GameController : public engine::Component {
   void AloneTxt(const std::string& text);
   engine::Ref<engine::GameObject> ShowEffect(battle::ObjectPool& pool, std::vector<engine::Vector3>& recent,
                                              const engine::Vector3& p, bool explosion);
-  // The avatar's clock and scores as last read, with the property revision they were read at.
-  struct AvatarShown {
-    std::uint64_t revision = 0;  // none yet: revisions start at 1
-    int time = 0, score0 = 0, score1 = 0;
-  };
-  AvatarShown shown_;
 };

@@ -1,7 +1,7 @@
 #include "battle/hud_text.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 
 #include "ui/label.h"
@@ -31,27 +31,15 @@ std::string PadTo(std::string_view text, std::size_t width, bool front) {
 
 void AppendTenths(std::string& out, float value) {
   const double v = value;
-  // Past 1e15 tenths would not fit the whole-number path; non-finite values have words.
-  if (!std::isfinite(v) || std::fabs(v) >= 1e15) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f", v);
+  char text[64];  // the largest float takes 41
+  if (!std::isfinite(v)) {
+    std::snprintf(text, sizeof text, "%.1f", v);  // the words printf has for them
     out += text;
     return;
   }
-  // A float has 24 significant bits, so ten times it is exact in a double: rounding that to a
-  // whole number (to nearest, ties to even) rounds the exact value as printf does.
-  std::uint64_t tenths = static_cast<std::uint64_t>(std::fabs(std::nearbyint(v * 10.0)));
-  char digits[24];
-  char* p = digits + sizeof digits;
-  *--p = static_cast<char>('0' + tenths % 10);
-  *--p = '.';
-  tenths /= 10;
-  do {
-    *--p = static_cast<char>('0' + tenths % 10);
-    tenths /= 10;
-  } while (tenths != 0);
-  if (std::signbit(v)) *--p = '-';  // printf keeps the sign of values that round to zero
-  out.append(p, static_cast<std::size_t>(digits + sizeof digits - p));
+  // to_chars rounds the exact value as printf does, keeping the sign of values that round to zero.
+  const auto written = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, 1);
+  out.append(text, written.ptr);
 }
 
 }  // namespace battle

@@ -1,7 +1,6 @@
 #include "battle/paota.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "battle/battle_sound.h"
 #include "battle/camera_shake.h"
@@ -75,11 +74,6 @@ void paota::OnDestroy() { net::Event::deregisterOut(this); }
 
 void paota::LookAt(const Vector3& position) { LookAt2(position, position); }
 
-namespace {
-bool SameBits(const engine::Quaternion& a, const engine::Quaternion& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-}  // namespace
-
 bool paota::StaysOnBearing(float yaw, float yt, float jj, float step) {
   // Traverse bears when yt lies inside the arc and the start yaw within a step of it. A start
   // within kYawReadBack of `yaw` is that close when `yaw` is closer by a margin far above that
@@ -92,7 +86,7 @@ bool paota::StaysOnBearing(float yaw, float yt, float jj, float step) {
 }
 
 float paota::StartYaw(const engine::Quaternion& local) {
-  if (!read_ || !SameBits(local, read_rotation_)) {
+  if (!read_ || !engine::SameBits(local, read_rotation_)) {
     read_rotation_ = local;
     read_yaw_ = engine::EulerYaw(local);
     read_ = true;
@@ -110,11 +104,11 @@ void paota::LookAt2(const Vector3&, const Vector3& pp) {
   const float step = palstance * engine::Time::deltaTime();
   // Still in the rotation of a step that came to bear, and the bearing within a step of it:
   // Traverse bears again whatever the exact start yaw, so it is not read.
-  const bool bears = stepped_ && SameBits(local, set_rotation_) && StaysOnBearing(set_yaw_, yt, jj, step);
+  const bool bears = stepped_ && engine::SameBits(local, set_rotation_) && StaysOnBearing(set_yaw_, yt, jj, step);
   const battle::TraverseStep s =
       bears ? battle::TraverseStep{yt, 0.f} : battle::Traverse(StartYaw(local), yt, jj, step, palstance);
   // The same yaw over an unchanged rotation would set the same rotation again.
-  if (!stepped_ || !SameBits(s.yaw, set_yaw_) || !SameBits(local, set_rotation_)) {
+  if (!stepped_ || !engine::SameBits(s.yaw, set_yaw_) || !engine::SameBits(local, set_rotation_)) {
     t.localEulerAngles(Vector3(0.f, s.yaw, 0.f));
     set_yaw_ = s.yaw;
     set_rotation_ = t.localRotation();

@@ -69,11 +69,6 @@ const std::string& SpeedText(float feet) {
   return last;
 }
 
-template <class T>
-bool SameBits(const T& a, const T& b) {
-  return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
 }  // namespace
 
 // --- Set-up ---
@@ -268,7 +263,7 @@ PlayingButton::MapIcon* PlayingButton::MapIconOf(const engine::Ref<engine::GameO
 void PlayingButton::TurnIcon(engine::Transform& t, const engine::Quaternion& heading, MapIcon& kept) {
   // The same heading gives the same turn, bit for bit: when the icon still holds the rotation
   // that turn gave, setting it again would change nothing.
-  if (kept.turned && SameBits(heading, kept.heading) && SameBits(t.localRotation(), kept.gave)) return;
+  if (kept.turned && engine::SameBits(heading, kept.heading) && engine::SameBits(t.localRotation(), kept.gave)) return;
   t.localEulerAngles(engine::Vector3(0.f, 0.f, 90.f - engine::EulerYaw(heading)));
   kept = {kept.icon, kept.anchor, true, heading, t.localRotation()};
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "battle/changjing.h"
 #include "battle/game_controller.h"
@@ -74,14 +73,9 @@ bool IslandSight::Blocked(const Vector3& a, const Vector3& b, int layer_mask) {
 float ShipController::check(float a, float b) { return battle::Check(a, b); }
 float ShipController::fuhao(float a) { return battle::Fuhao(a); }
 
-namespace {
-bool SameBits(const engine::Quaternion& a, const engine::Quaternion& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-}  // namespace
-
 float ShipController::heading() const {
   const engine::Quaternion q = transform().rotation();
-  if (!heading_read_ || !SameBits(q, heading_rotation_)) {
+  if (!heading_read_ || !engine::SameBits(q, heading_rotation_)) {
     heading_rotation_ = q;
     heading_yaw_ = engine::EulerYaw(q);
     heading_read_ = true;
@@ -437,7 +431,7 @@ void ShipController::Integrate(bool low_tier) {
   // A hull without a parent that still has the rotation of this same heading would be set to
   // that rotation again.
   engine::Transform& t = transform();
-  if (!heading_set_ || t.parent() || !SameBits(h, set_heading_) || !SameBits(t.rotation(), set_rotation_)) {
+  if (!heading_set_ || t.parent() || !engine::SameBits(h, set_heading_) || !engine::SameBits(t.rotation(), set_rotation_)) {
     t.eulerAngles(Vector3(0.f, h, 0.f));
     set_heading_ = h;
     set_rotation_ = t.rotation();
